@@ -1,0 +1,58 @@
+# Shared build conventions for every component.
+
+set(VEK_WARNINGS -Wall -Wextra)
+
+if(VEK_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# vek_library(name SOURCES... [DEPS libs...]): a static library whose headers
+# live in the component directory.
+function(vek_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${VEK_WARNINGS})
+  if(A_DEPS)
+    target_link_libraries(${name} PUBLIC ${A_DEPS})
+  endif()
+endfunction()
+
+# vek_tool(name SOURCES... [DEPS libs...]): a command-line tool in build/bin,
+# installed into bin/ of the installation tree.
+function(vek_tool name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${VEK_WARNINGS})
+  if(A_DEPS)
+    target_link_libraries(${name} PRIVATE ${A_DEPS})
+  endif()
+  install(TARGETS ${name} RUNTIME DESTINATION bin)
+  set_property(GLOBAL APPEND PROPERTY VEK_TOOLS ${name})
+endfunction()
+
+# vek_test(name SOURCES... [DEPS libs...] [TOOLS tools...] [LABELS labels...]):
+# a GoogleTest executable registered with CTest. TOOLS names tool targets the
+# test runs; they are built first and found through VEK_BIN_DIR.
+function(vek_test name)
+  if(NOT VEK_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;TOOLS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-bin)
+  target_compile_options(${name} PRIVATE ${VEK_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    VEK_BIN_DIR="${VEK_BIN_DIR}"
+    VEK_TREE_DIR="${VEK_TREE_DIR}"
+    VEK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VEK_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  if(A_TOOLS)
+    add_dependencies(${name} ${A_TOOLS})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${A_LABELS}")
+endfunction()
+
+include(GoogleTest)

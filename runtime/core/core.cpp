@@ -1,0 +1,123 @@
+#include "core.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace vek::core {
+
+int open(const char* path, int mode) {
+  int fd;
+  switch (mode) {
+    case 0: fd = ::open(path, O_RDONLY); break;
+    case 1: fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC, 0666); break;
+    case 2: fd = ::open(path, O_RDWR); break;
+    case 3:
+      fd = ::open(path, O_WRONLY);
+      if (fd >= 0 && ::lseek(fd, 0, SEEK_END) < 0) return kError;  // the handle stays open
+      break;
+    default: return kError;
+  }
+  return fd < 0 ? kError : fd;
+}
+
+long read(int fd, void* buf, size_t n) {
+  ssize_t r;
+  do {
+    r = ::read(fd, buf, n);
+  } while (r < 0 && errno == EINTR);
+  return r < 0 ? kError : static_cast<long>(r);
+}
+
+long write(int fd, const void* buf, size_t n) {
+  const char* p = static_cast<const char*>(buf);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = ::write(fd, p + done, n - done);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return done ? static_cast<long>(done) : kError;
+    if (r == 0) break;
+    done += static_cast<size_t>(r);
+  }
+  return static_cast<long>(done);
+}
+
+int seek(int fd, uint64_t where, int how) {
+  off_t d = static_cast<off_t>(where);
+  off_t r;
+  switch (how) {
+    case 0: r = ::lseek(fd, d, SEEK_SET); break;
+    case 1: r = ::lseek(fd, d, SEEK_CUR); break;
+    case 2: r = ::lseek(fd, -d, SEEK_END); break;
+    case 3: r = ::lseek(fd, -d, SEEK_CUR); break;
+    default: return kError;
+  }
+  return r < 0 ? kError : 0;
+}
+
+int close(int fd) { return ::close(fd) == 0 ? 0 : kError; }
+
+int rename(const char* from, const char* to) {
+  int probe = ::open(to, O_RDONLY);
+  if (probe >= 0) {
+    ::close(probe);
+    return kError;
+  }
+  return ::rename(from, to) == 0 ? 0 : kError;
+}
+
+int remove(const char* path) { return ::unlink(path) == 0 ? 0 : kError; }
+
+char* newline(char* buf) {
+  buf[0] = '\r';
+  buf[1] = '\n';
+  buf[2] = '\0';
+  return buf;
+}
+
+void memcopy(void* dest, const void* src, size_t n) {
+  if (n) std::memmove(dest, src, n);
+}
+
+int memcomp(const void* a, const void* b, size_t n) {
+  if (a == b) return 0;
+  const auto* p = static_cast<const uint8_t*>(a);
+  const auto* q = static_cast<const uint8_t*>(b);
+  for (size_t k = 0; k < n; ++k)
+    if (p[k] != q[k]) return static_cast<int8_t>(static_cast<uint8_t>(p[k] - q[k]));
+  return 0;
+}
+
+void memfill(void* dest, int v, size_t n) {
+  if (n) std::memset(dest, v & 0xFF, n);
+}
+
+long memscan(const void* a, int v, size_t n) {
+  if (!n) return kError;
+  const void* hit = std::memchr(a, v & 0xFF, n);
+  return hit ? static_cast<const uint8_t*>(hit) - static_cast<const uint8_t*>(a) : kError;
+}
+
+long getenv(const char* name, char* buf, long size) {
+  const char* v = std::getenv(name);
+  if (!v) return kError;
+  if (size < 1) return 0;
+  size_t l = std::strlen(v);
+  if (l >= static_cast<size_t>(size)) l = static_cast<size_t>(size - 1);
+  std::memcpy(buf, v, l);
+  buf[l] = '\0';
+  return static_cast<long>(l);
+}
+
+std::optional<std::string> getenv(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+}  // namespace vek::core
