@@ -141,3 +141,14 @@ TEST(VcodeStream, InputCountsAcrossRefillsAndOutputFlushes) {
 }
 
 }  // namespace
+
+#include "listing.h"
+
+namespace {
+TEST(VcodeListing, OneLinePerInstruction) {
+  Builder b;
+  b.op(INIT, 7, 1).op(NUM, 0xFFFF).str(STR, "a\"\n").name(PUB, 3, "m_p").op(SELF).byte(0x59);
+  EXPECT_EQ(list(b.bytes()), "INIT 7 1\nNUM -1\nSTR 3 \"a\\\"\\x0A\"\nPUB 3 3 \"m_p\"\nSELF\n?? 0x59\n");
+  EXPECT_EQ(list("\xB2\x01"), "(short)\n");
+}
+}  // namespace
