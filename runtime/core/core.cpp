@@ -12,18 +12,24 @@
 namespace vek::core {
 
 int open(const char* path, int mode) {
+  // Handles do not leak into the programs a tool starts.
   int fd;
   switch (mode) {
-    case 0: fd = ::open(path, O_RDONLY); break;
-    case 1: fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC, 0666); break;
-    case 2: fd = ::open(path, O_RDWR); break;
-    case 3:
-      fd = ::open(path, O_WRONLY);
-      if (fd >= 0 && ::lseek(fd, 0, SEEK_END) < 0) return kError;  // the handle stays open
-      break;
+    case 0: fd = ::open(path, O_RDONLY | O_CLOEXEC); break;
+    case 1: fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); break;
+    case 2:
+    case 3: fd = ::open(path, O_RDWR | O_CLOEXEC); break;
     default: return kError;
   }
-  return fd < 0 ? kError : fd;
+  if (fd < 0) return kError;
+  // A directory is no file to open, as on DOS.
+  struct stat st;
+  if (mode == 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+    ::close(fd);
+    return kError;
+  }
+  if (mode == 3 && ::lseek(fd, 0, SEEK_END) < 0) return kError;  // the handle stays open
+  return fd;
 }
 
 long read(int fd, void* buf, size_t n) {
@@ -35,6 +41,15 @@ long read(int fd, void* buf, size_t n) {
 }
 
 long write(int fd, const void* buf, size_t n) {
+  if (n == 0) {
+    // A count of 0 cuts the file at the current position; on a pipe or a
+    // terminal there is nothing to cut.
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return kError;
+    if (!S_ISREG(st.st_mode)) return 0;
+    off_t at = ::lseek(fd, 0, SEEK_CUR);
+    return at < 0 || ::ftruncate(fd, at) != 0 ? kError : 0;
+  }
   const char* p = static_cast<const char*>(buf);
   size_t done = 0;
   while (done < n) {
@@ -63,11 +78,12 @@ int seek(int fd, uint64_t where, int how) {
 int close(int fd) { return ::close(fd) == 0 ? 0 : kError; }
 
 int rename(const char* from, const char* to) {
-  int probe = ::open(to, O_RDONLY);
-  if (probe >= 0) {
-    ::close(probe);
-    return kError;
-  }
+  // Refused atomically where the kernel can; elsewhere any existing entry,
+  // readable or not, counts.
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return kError;
+  struct stat st;
+  if (::lstat(to, &st) == 0) return kError;
   return ::rename(from, to) == 0 ? 0 : kError;
 }
 

@@ -14,18 +14,19 @@ namespace vek::core {
 inline constexpr int kError = -1;
 
 // Modes: 0 read only; 1 create or truncate, read and write; 2 existing file,
-// read and write; 3 existing file, write, positioned at the end. Another
-// mode gives −1 without touching the file.
+// read and write; 3 existing file, read and write, positioned at the end.
+// Another mode gives −1 without touching the file; a directory gives −1.
 int open(const char* path, int mode);
 // Counts or −1; read gives 0 at the end of the file.
 long read(int fd, void* buf, size_t n);
-// Writes all n bytes unless the file refuses; a count of 0 writes nothing.
+// Writes all n bytes unless the file refuses. A count of 0 sets the length
+// of a regular file to the current position (0, or −1).
 long write(int fd, const void* buf, size_t n);
 // how 0: to `where` from the start; 1: forward by `where`; 2: `where` bytes
 // before the end; 3: back by `where`. 0, or −1 on failure or another how.
 int seek(int fd, uint64_t where, int how);
 int close(int fd);
-// Refuses (−1) when a file named `to` exists already.
+// Refuses (−1) when an entry named `to` exists already.
 int rename(const char* from, const char* to);
 int remove(const char* path);
 
