@@ -1,0 +1,49 @@
+// Reading Vcode instruction by instruction and copying it byte for byte,
+// with the input position that messages show. Writing can be switched off:
+// the instructions are then read as usual, but nothing reaches the output.
+#pragma once
+
+#include <cstdint>
+
+#include "stream.h"
+
+namespace vek::dpf {
+
+// An opcode byte with the operand words that the byte says follow it.
+struct Head {
+  uint8_t op = 0;
+  uint16_t a = 0;
+  uint16_t b = 0;
+};
+
+class Copier {
+ public:
+  Copier(int from, int to) : in_(from), out_(to) {}
+
+  uint64_t position() const { return in_.position(); }
+  // The next opcode byte, or −1 at the end of the input.
+  int opcode();
+  // The next opcode byte without consuming it, or −1 at the end.
+  int peek();
+  // Reads the operand words of the instruction whose opcode byte was read.
+  Head operands(uint8_t op);
+  // Writes the instruction and copies its byte string, if it has one.
+  void copy(const Head& head);
+  void flush();
+
+  bool writing = true;
+
+ private:
+  uint16_t word();
+  void put(uint8_t byte) {
+    if (!writing) return;
+    out_.put(byte);
+    if (out_.failed()) write_error();
+  }
+  [[noreturn]] static void write_error();
+
+  vcode::Input in_;
+  vcode::Output out_;
+};
+
+}  // namespace vek::dpf
