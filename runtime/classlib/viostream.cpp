@@ -104,7 +104,7 @@ int Stream::store(char c) {
   return 0;
 }
 
-int Stream::writec(int ch) {
+int Stream::put(int ch) {
   if (!to_write()) return -1;
   if ((flags_ & kCrLfOut) && ch == '\n' && store('\r') < 0) return -1;
   if (store(static_cast<char>(ch)) < 0) return -1;
@@ -165,7 +165,7 @@ long Stream::fill() {
   return n;
 }
 
-int Stream::readc() {
+int Stream::get() {
   if (!to_read()) return -1;
   for (;;) {
     if (flags_ & kEof) return -1;

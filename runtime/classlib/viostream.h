@@ -56,7 +56,13 @@ class Stream {
   int close();
 
   // ch, or -1 on a write error.
-  int writec(int ch);
+  int writec(int ch) {
+    if ((flags_ & kDirty) && pos_ < size_ && !(ch == '\n' && (flags_ & kCrLfOut))) {
+      buffer_[pos_++] = static_cast<char>(ch);
+      return ch;
+    }
+    return put(ch);
+  }
   // n, or -1 on a write error.
   long write(const void* buf, size_t n);
   long write(std::string_view s) { return write(s.data(), s.size()); }
@@ -67,7 +73,16 @@ class Stream {
   long writef(const char* fmt, str::Args args);
 
   // The next byte (0 to 255), or -1 at the end of the file or on an error.
-  int readc();
+  int readc() {
+    if (pos_ < end_ && !(flags_ & kDirty)) {
+      unsigned char c = static_cast<unsigned char>(buffer_[pos_]);
+      if (!(c == '\r' && (flags_ & kCrLfIn))) {
+        ++pos_;
+        return c;
+      }
+    }
+    return get();
+  }
   // Up to n bytes; the count stored (short at the end or on an error).
   long read(void* buf, size_t n);
   // A line of at most n bytes, the LF included, and a NUL (so buf needs
@@ -88,6 +103,8 @@ class Stream {
   unsigned flags() const { return flags_; }
 
  private:
+  int put(int ch);
+  int get();
   long fill();
   long transfer(char* buf, size_t n, bool line);
   int store(char c);

@@ -21,11 +21,21 @@ namespace {
 
 std::string contents(const std::string& path) { return read_file(path).value_or("<missing>"); }
 
-TEST(Iostream, CrLfOutAlsoAtTheBufferBoundary) {
+// Each test gets a directory of its own and a file in it.
+class Iostream : public testing::Test {
+ protected:
+  std::string file(std::string_view bytes) {
+    write_file(path, bytes);
+    return path;
+  }
   TempDir t;
+  std::string path = t.file("f");
+};
+
+TEST_F(Iostream, CrLfOutAlsoAtTheBufferBoundary) {
   for (size_t size = 1; size <= 5; ++size) {
     for (bool bytewise : {false, true}) {
-      std::string f = t.file("out");
+      std::string f = path;
       Stream s;
       ASSERT_EQ(s.open(f.c_str(), size, io::kWrite | io::kCrLfOut), 0);
       std::string text = "a\nbc\n\n";
@@ -40,9 +50,8 @@ TEST(Iostream, CrLfOutAlsoAtTheBufferBoundary) {
   }
 }
 
-TEST(Iostream, WritesGoOutAFullBufferAtATime) {
-  TempDir t;
-  std::string f = t.file("out");
+TEST_F(Iostream, WritesGoOutAFullBufferAtATime) {
+  std::string f = path;
   char buf[4];
   Stream s;
   ASSERT_EQ(s.open(f.c_str(), buf, sizeof buf, io::kWrite), 0);
@@ -63,7 +72,7 @@ TEST(Iostream, WritesGoOutAFullBufferAtATime) {
   EXPECT_EQ(s.readc(), -1);
 }
 
-TEST(Iostream, UnterminatedTextIsRefused) {
+TEST_F(Iostream, UnterminatedTextIsRefused) {
   std::vector<char> v(40000, 'x');
   int null = core::open("/dev/null", 2);
   ASSERT_GE(null, 0);
@@ -77,10 +86,8 @@ TEST(Iostream, UnterminatedTextIsRefused) {
   EXPECT_EQ(s.close(), 0);
 }
 
-TEST(Iostream, CrLfInAndLines) {
-  TempDir t;
-  std::string f = t.file("in");
-  write_file(f, "\r\nx");
+TEST_F(Iostream, CrLfInAndLines) {
+  std::string f = file("\r\nx");
   Stream s;
   ASSERT_EQ(s.open(f.c_str(), 2, io::kRead | io::kCrLfIn), 0);
   EXPECT_EQ(s.readc(), '\n');
@@ -112,10 +119,8 @@ TEST(Iostream, CrLfInAndLines) {
   EXPECT_EQ(s.read(block, sizeof block), 0);
 }
 
-TEST(Iostream, BlockReadsDropCrs) {
-  TempDir t;
-  std::string f = t.file("in");
-  write_file(f, "a\r\nb\r\r\nc");
+TEST_F(Iostream, BlockReadsDropCrs) {
+  std::string f = file("a\r\nb\r\r\nc");
   Stream s;
   ASSERT_EQ(s.open(f.c_str(), 3, io::kRead | io::kCrLfIn), 0);
   char block[4];
@@ -125,10 +130,8 @@ TEST(Iostream, BlockReadsDropCrs) {
   EXPECT_EQ(block[0], 'c');
 }
 
-TEST(Iostream, FlushOnAReadStreamDiscardsTheBuffer) {
-  TempDir t;
-  std::string f = t.file("in");
-  write_file(f, "abcdefgh");
+TEST_F(Iostream, FlushOnAReadStreamDiscardsTheBuffer) {
+  std::string f = file("abcdefgh");
   Stream s;
   ASSERT_EQ(s.open(f.c_str(), 4, io::kRead), 0);
   EXPECT_EQ(s.readc(), 'a');
@@ -137,9 +140,8 @@ TEST(Iostream, FlushOnAReadStreamDiscardsTheBuffer) {
   EXPECT_EQ(s.close(), 0);
 }
 
-TEST(Iostream, OpenModes) {
-  TempDir t;
-  std::string f = t.file("f");
+TEST_F(Iostream, OpenModes) {
+  std::string f = path;
   Stream s;
   EXPECT_EQ(s.open(f.c_str(), 8, io::kCrLfIn), -1);
   EXPECT_EQ(s.open(f.c_str(), 8, 0), -1);
@@ -157,10 +159,8 @@ TEST(Iostream, OpenModes) {
   EXPECT_EQ(s.open(t.path().c_str(), 8, io::kRead), -1);  // a directory
 }
 
-TEST(Iostream, SeekCountsFromTheCallersPosition) {
-  TempDir t;
-  std::string f = t.file("in");
-  write_file(f, "0123456789");
+TEST_F(Iostream, SeekCountsFromTheCallersPosition) {
+  std::string f = file("0123456789");
   Stream s;
   ASSERT_EQ(s.open(f.c_str(), 8, io::kRead), 0);
   EXPECT_EQ(s.readc(), '0');
@@ -188,9 +188,8 @@ TEST(Iostream, SeekCountsFromTheCallersPosition) {
   EXPECT_EQ(std::string(b, 3), "012");
 }
 
-TEST(Iostream, SeekAfterWritingFlushesFirst) {
-  TempDir t;
-  std::string f = t.file("out");
+TEST_F(Iostream, SeekAfterWritingFlushesFirst) {
+  std::string f = path;
   Stream s;
   ASSERT_EQ(s.open(f.c_str(), 64, io::kWrite), 0);
   EXPECT_EQ(s.writes("hello"), 5);
@@ -202,10 +201,8 @@ TEST(Iostream, SeekAfterWritingFlushesFirst) {
   EXPECT_EQ(contents(f), "Jello!");
 }
 
-TEST(Iostream, SwitchingBetweenReadingAndWriting) {
-  TempDir t;
-  std::string f = t.file("rw");
-  write_file(f, "0123456789");
+TEST_F(Iostream, SwitchingBetweenReadingAndWriting) {
+  std::string f = file("0123456789");
   Stream s;
   ASSERT_EQ(s.open(f.c_str(), 4, io::kRead | io::kWrite), 0);
   EXPECT_EQ(s.readc(), '0');
@@ -218,7 +215,7 @@ TEST(Iostream, SwitchingBetweenReadingAndWriting) {
   EXPECT_EQ(contents(f), "01ab456789");
 }
 
-TEST(Iostream, WriteErrorsKeepTheBytes) {
+TEST_F(Iostream, WriteErrorsKeepTheBytes) {
   if (!test::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   Stream s;
   ASSERT_EQ(s.open("/dev/full", 2, io::kWrite), 0);
@@ -233,7 +230,7 @@ TEST(Iostream, WriteErrorsKeepTheBytes) {
   EXPECT_GE(s.handle(), 0);
 }
 
-TEST(Iostream, AttachedHandlesAndNoBuffer) {
+TEST_F(Iostream, AttachedHandlesAndNoBuffer) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   {

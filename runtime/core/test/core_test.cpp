@@ -32,6 +32,53 @@ TEST(CoreFiles, OpenModes) {
   EXPECT_EQ(core::close(fd), 0);
   EXPECT_EQ(*read_file(f), "");
   EXPECT_EQ(core::close(fd), -1);
+
+  // Mode 3 reads as well; a directory opens in no mode.
+  write_file(f, "tail");
+  fd = core::open(f.c_str(), 3);
+  ASSERT_GE(fd, 0);
+  char c = 0;
+  EXPECT_EQ(core::read(fd, &c, 1), 0);
+  EXPECT_EQ(core::seek(fd, 4, 3), 0);
+  EXPECT_EQ(core::read(fd, &c, 1), 1);
+  EXPECT_EQ(c, 't');
+  core::close(fd);
+  for (int mode = 0; mode < 4; ++mode) EXPECT_EQ(core::open(t.path().c_str(), mode), -1) << mode;
+}
+
+TEST(CoreFiles, ZeroLengthWriteCutsTheFile) {
+  TempDir t;
+  std::string f = t.file("z");
+  write_file(f, "0123456789");
+  int fd = core::open(f.c_str(), 2);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(core::seek(fd, 4, 0), 0);
+  EXPECT_EQ(core::write(fd, "", 0), 0);
+  core::close(fd);
+  EXPECT_EQ(*read_file(f), "0123");
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  EXPECT_EQ(core::write(fds[1], "", 0), 0);
+  core::close(fds[0]);
+  core::close(fds[1]);
+}
+
+TEST(CoreFiles, OffsetsBeyondSixteenBits) {
+  TempDir t;
+  std::string f = t.file("big");
+  std::string bytes(70000, 'a');
+  bytes.back() = 'z';
+  write_file(f, bytes);
+  int fd = core::open(f.c_str(), 0);
+  char c = 0;
+  EXPECT_EQ(core::seek(fd, 69999, 0), 0);
+  EXPECT_EQ(core::read(fd, &c, 1), 1);
+  EXPECT_EQ(c, 'z');
+  EXPECT_EQ(core::seek(fd, 70000, 3), 0);
+  EXPECT_EQ(core::seek(fd, 69999, 1), 0);
+  EXPECT_EQ(core::read(fd, &c, 1), 1);
+  EXPECT_EQ(c, 'z');
+  core::close(fd);
 }
 
 TEST(CoreFiles, SeekForwardsAndBackwards) {
@@ -70,6 +117,11 @@ TEST(CoreFiles, RenameRefusesAnExistingTarget) {
   EXPECT_EQ(core::remove(t.file("b").c_str()), -1);
   EXPECT_EQ(core::rename(t.file("a").c_str(), t.file("b").c_str()), 0);
   EXPECT_EQ(*read_file(t.file("b")), "A");
+  // An entry that cannot be opened still exists.
+  ASSERT_EQ(symlink("nowhere", t.file("dangling").c_str()), 0);
+  EXPECT_EQ(core::rename(t.file("b").c_str(), t.file("dangling").c_str()), -1);
+  EXPECT_EQ(*read_file(t.file("b")), "A");
+  EXPECT_EQ(core::rename(t.file("missing").c_str(), t.file("c").c_str()), -1);
 }
 
 TEST(CoreBytes, BlockRoutines) {
