@@ -1,0 +1,74 @@
+#include "driver.h"
+
+#include <cstring>
+#include <memory>
+
+#include "classdir.h"
+#include "core.h"
+#include "parser.h"
+
+namespace vek::vktrn {
+
+namespace {
+
+constexpr int kVekdirMax = 120;
+
+// Everything one run keeps, in fixed-size tables.
+struct State {
+  Diagnostics diag;
+  Emitter out{diag, 1};
+  Symbols sym{diag, out};
+  Lexer lex{diag, 0};
+  Parser parser{diag, lex, out, sym};
+};
+
+void search_path(Symbols& sym) {
+  sym.set_path(1, ".");
+  char dir[kVekdirMax + 1 + 8];
+  long n = core::getenv("VEKDIR", dir, kVekdirMax + 1);
+  if (n > 0) {
+    std::memcpy(dir + n, "/classes", 9);
+    sym.set_path(2, dir);
+  }
+}
+
+int run(State& s) {
+  using namespace vcode;
+  search_path(s.sym);
+  s.sym.self = s.sym.add("self", -1, 0, OBJCT | GLOBL);
+
+  s.out.op(INIT, kVersion, 1);
+  s.out.op(CALL, 1);
+  s.out.op(HALT, 0);
+  s.out.op(DATA, 0);
+
+  read_class_directory(s.sym, s.diag, "CLASSDIR");
+
+  s.lex.scan();
+  s.parser.global_declarations();
+  if (!s.lex.is(kDo)) s.diag.fatal("DO or declaration expected");
+  s.out.op(CLAB, 1);
+  s.out.op(HDR);
+  s.out.op(HINT, 0);
+  s.parser.compound();
+  if (!s.lex.is(kEof)) s.diag.error("end of file expected");
+  s.sym.check_declarations(s.sym.symbol_top, Symbols::kEntries);
+  s.out.op(END);
+  s.out.finish();
+
+  if (s.diag.errors() == 0) write_class_directory(s.sym, s.diag);
+  return s.diag.errors() ? 1 : 0;
+}
+
+}  // namespace
+
+int compile() {
+  try {
+    auto state = std::make_unique<State>();
+    return run(*state);
+  } catch (const Fatal&) {
+    return 1;
+  }
+}
+
+}  // namespace vek::vktrn

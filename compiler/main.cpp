@@ -1,0 +1,11 @@
+// vktrn: compiles one VEK source on standard input into one Vcode module on
+// standard output. It takes no arguments.
+#include "driver.h"
+
+int main() {
+  try {
+    return vek::vktrn::compile();
+  } catch (...) {
+    return 1;
+  }
+}
