@@ -1,0 +1,60 @@
+// The fault report: every error of the loader and the interpreter ends the
+// run here, with the registers and the current instruction on standard
+// error and exit status 2.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core.h"
+#include "machine.h"
+#include "vcode.h"
+
+namespace vek::vm {
+
+namespace {
+
+constexpr int kFaultStatus = 2;
+
+void report(const char* message, std::string_view detail, const Registers& r,
+            const Current& c, uint16_t etext, uint16_t edata) {
+  // Built in place: the report must work when memory is short.
+  char buf[256 + 2 * (kNameMax + 1)];
+  std::string_view lines;
+  int n = std::snprintf(buf, sizeof buf, "VKX core fault: %s", message);
+  auto put = [&](std::string_view s) { core::write(2, s.data(), s.size()); };
+  put({buf, static_cast<size_t>(n)});
+  if (!detail.empty()) {
+    put(": ");
+    put(detail);
+  }
+  n = std::snprintf(buf, sizeof buf, "\nIP=%u, SP=%u, FP=%u, RR=%d, SELF=%u\nEtext=%u, Edata=%u\n",
+                    r.ip, r.sp, r.fp, static_cast<int16_t>(r.rr), r.self, etext, edata);
+  lines = {buf, static_cast<size_t>(n)};
+  put(lines);
+  if (c.op == 0) return;
+  const char* name = vcode::kTable[vcode::number(c.op)].name;
+  auto number = vcode::number(c.op);
+  if (!(c.op & vcode::kHasOperands))
+    n = std::snprintf(buf, sizeof buf, "Code: %s\n", name);
+  else if (number == vcode::INCG || number == vcode::INCI || number == vcode::INCL)
+    n = std::snprintf(buf, sizeof buf, "Code: %s %d (%u) %d\n", name, static_cast<int16_t>(c.a),
+                      c.a, static_cast<int16_t>(c.b));
+  else
+    n = std::snprintf(buf, sizeof buf, "Code: %s %d (%u)\n", name, static_cast<int16_t>(c.a), c.a);
+  put({buf, static_cast<size_t>(n)});
+}
+
+}  // namespace
+
+void Machine::fault(const char* message, std::string_view detail) {
+  run_hooks();
+  report(message, detail, regs, code, etext, edata);
+  std::exit(kFaultStatus);
+}
+
+void fault_before_start(const char* message) {
+  report(message, {}, Registers{}, Current{}, 0, 0);
+  std::exit(kFaultStatus);
+}
+
+}  // namespace vek::vm

@@ -1,0 +1,462 @@
+// The execution loop: direct-threaded dispatch through a table indexed by
+// the opcode byte, operands decoded inline, registers in locals. Only the
+// checks the instruction set prescribes are made: every address is a 16-bit
+// word into a full 64K data space, and the text space beyond Etext holds
+// illegal opcodes.
+#include "interpreter.h"
+
+#include <cstdint>
+
+#include "core_services.h"
+#include "machine.h"
+#include "vcode.h"
+
+#ifdef VKX_COUNT_INSTRUCTIONS
+#include <cstdio>
+#endif
+
+namespace vek::vm {
+
+namespace {
+
+// The instructions by number. O: no operand; W: takes its operand word from
+// the text; F0, FW: the same for an instruction that can fault, which
+// records its opcode byte for the report; D: a directive, never in a loaded
+// text space.
+#define VKX_INSTRUCTIONS(O, W, F0, FW, D)                                                     \
+  O(GLUE) D(HINT) D(CLAB) D(DLAB) D(DATA) D(CREF) D(DREF) D(VEC) D(STR) O(HDR) O(END)         \
+  O(MHDR) O(ENDM) O(POP) O(DUP) O(SWAP) FW(STACK) W(CLEAN) O(NEG) O(LNOT) O(BNOT) O(MUL)      \
+  F0(DIV) O(UMUL) F0(UDIV) F0(MOD) O(ADD) O(SUB) O(BAND) O(BOR) O(BXOR) O(BSHL) O(BSHR)       \
+  O(EQU) O(NEQU) O(LESS) O(GRTR) O(LTEQ) O(GTEQ) O(ULESS) O(UGRTR) O(ULTEQ) O(UGTEQ) W(LDG)   \
+  W(LDGV) W(LDL) W(LDLV) W(LDI) W(LDIV) W(LDLAB) W(NUM) O(SELF) O(DEREF) O(DREFB) O(NORM)     \
+  O(NORMB) W(SAVG) W(SAVL) W(SAVI) O(STORE) O(STORB) W(BRF) W(BRT) W(NBRF) W(NBRT) W(JUMP)    \
+  W(UNEXT) W(DNEXT) W(HALT) W(CALL) O(CALR) FW(CALX) FW(SYS) D(LIB) FW(ICALL) FW(ICALX)       \
+  W(LINE) D(INIT) W(INCG) W(INCI) W(INCL) D(PUB) D(EXT) D(IPROC) D(IREF) D(CMAP) D(GSYM)      \
+  D(LSYM) D(ISYM)
+
+#define VKX_NUMBER(n) vcode::n,
+constexpr vcode::Op kOrder[] = {
+    VKX_INSTRUCTIONS(VKX_NUMBER, VKX_NUMBER, VKX_NUMBER, VKX_NUMBER, VKX_NUMBER)};
+#undef VKX_NUMBER
+constexpr bool in_order() {
+  for (int i = 0; i < vcode::kCount; ++i)
+    if (kOrder[i] != i) return false;
+  return true;
+}
+static_assert(sizeof kOrder / sizeof kOrder[0] == vcode::kCount && in_order(),
+              "the routines follow the instruction numbers");
+
+inline uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline void put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline uint16_t u16(uint32_t v) { return static_cast<uint16_t>(v); }
+inline int16_t s16(uint16_t v) { return static_cast<int16_t>(v); }
+inline uint16_t truth(bool t) { return t ? 0xFFFF : 0; }
+
+#ifdef VKX_COUNT_INSTRUCTIONS
+// Instrumented builds only (the benchmark counts instructions with one).
+uint64_t executed = 0;
+void print_count(Machine&) { std::fprintf(stderr, "vkx: %llu instructions\n",
+                                          static_cast<unsigned long long>(executed)); }
+#define VKX_COUNT() ++executed
+#else
+#define VKX_COUNT() (void)0
+#endif
+
+}  // namespace
+
+void run(Machine& m) {
+  uint8_t* const D = m.data;
+  const uint8_t* const T = m.text;
+  const uint16_t edata = m.edata;
+  const uint8_t* ip = T;
+  uint16_t sp = m.regs.sp, fp = m.regs.fp, rr = m.regs.rr, self = m.regs.self;
+  uint16_t opnd = 0;  // the first operand of the last instruction that had one
+  uint8_t cur = 0;    // opcode byte of the instruction that may fault
+  Arg args[kMaxArgs];
+
+#define VKX_ENTRY_O(n) &&op_##n,
+#define VKX_ENTRY_D(n) &&illegal,
+  static const void* const kEntry[vcode::kCount] = {
+      VKX_INSTRUCTIONS(VKX_ENTRY_O, VKX_ENTRY_O, VKX_ENTRY_O, VKX_ENTRY_O, VKX_ENTRY_D)};
+#define VKX_BODY(n) &&body_##n,
+  static const void* const kBody[vcode::kCount] = {
+      VKX_INSTRUCTIONS(VKX_ENTRY_O, VKX_BODY, VKX_BODY, VKX_BODY, VKX_ENTRY_D)};
+#undef VKX_ENTRY_O
+#undef VKX_ENTRY_D
+#undef VKX_BODY
+
+  // Indexed by the whole opcode byte: a byte as the table writes it enters
+  // its routine directly; any other byte (a directive, an instruction number
+  // above 88, or bit 7 not matching the operands) takes the general path.
+  const void* dispatch[256];
+  for (int b = 0; b < 256; ++b) {
+    const vcode::OpInfo* info = vcode::info(static_cast<uint8_t>(b));
+    bool direct = info && info->code == b && !info->directive;
+    dispatch[b] = direct ? kEntry[vcode::number(static_cast<uint8_t>(b))] : &&general;
+  }
+#ifdef VKX_COUNT_INSTRUCTIONS
+  m.on_leave(print_count);
+#endif
+
+  auto sync = [&] {
+    m.regs = {u16(ip - T), sp, fp, rr, self};
+    m.code = {cur, opnd, 0};
+  };
+  // Arguments as SYS and ICALL pass them: argument i of k is the stack word
+  // k − i above the top.
+  auto gather = [&](unsigned k, unsigned mask) {
+    for (unsigned i = 0; i < k; ++i) {
+      uint16_t w = get16(D + u16(sp + 2 * (k - i)));
+      if (mask >> i & 1) args[i] = {w, D + w};
+      else args[i] = {s16(w), nullptr};
+    }
+  };
+
+#define NEXT                 \
+  do {                       \
+    VKX_COUNT();             \
+    goto* dispatch[*ip++];   \
+  } while (0)
+#define FAULT(...)           \
+  do {                       \
+    sync();                  \
+    m.fault(__VA_ARGS__);    \
+  } while (0)
+#define FETCH(v) (v = get16(ip), ip += 2)
+#define PUSH(v) (sp = u16(sp - 2), put16(D + sp, (v)))
+#define POP(v) (v = get16(D + sp), sp = u16(sp + 2))
+#define TOP get16(D + sp)
+#define SET_TOP(v) put16(D + sp, (v))
+#define JUMP_TO(a) (ip = T + (a))
+  // Word accesses at an odd address reach the word at the even one below.
+#define LOAD(a) get16(D + (u16(a) & 0xFFFE))
+#define STORE_AT(a, v) put16(D + (u16(a) & 0xFFFE), (v))
+  // a b -> a op b
+#define BINARY(expr)        \
+  do {                      \
+    uint16_t b, a;          \
+    POP(b);                 \
+    a = TOP;                \
+    SET_TOP(u16(expr));     \
+    NEXT;                   \
+  } while (0)
+  // The divisor is tested before anything moves, so that a fault report
+  // shows both operands still on the stack.
+#define DIVIDE(expr)                        \
+  do {                                      \
+    uint16_t b = TOP, a;                    \
+    if (b == 0) FAULT("divide by zero");    \
+    sp = u16(sp + 2);                       \
+    a = TOP;                                \
+    SET_TOP(u16(expr));                     \
+    NEXT;                                   \
+  } while (0)
+  // Entries of an instruction with an operand, and of one that can fault
+  // (without and with an operand).
+#define OPERAND(n) op_##n : FETCH(opnd); body_##n:
+#define FAULTING(n) op_##n : cur = vcode::n; body_##n:
+#define FAULTING_OPERAND(n) op_##n : cur = vcode::n | vcode::kHasOperands; FETCH(opnd); body_##n:
+
+  NEXT;
+
+general: {
+  uint8_t b = ip[-1];
+  if (b & vcode::kHasOperands) FETCH(opnd);
+  if (!vcode::valid(b)) goto illegal;
+  cur = b;
+  goto* kBody[vcode::number(b)];
+}
+illegal:
+  cur = 0;
+  FAULT("illegal opcode");
+
+op_GLUE:
+  NEXT;
+op_HDR:
+  PUSH(fp >> 1);
+  fp = sp;
+  NEXT;
+op_END: {
+  uint16_t t;
+  POP(t);
+  fp = u16(t << 1);
+  POP(t);
+  JUMP_TO(t);
+  NEXT;
+}
+op_MHDR:
+  PUSH(fp >> 1);
+  fp = sp;
+  PUSH(self);
+  self = get16(D + u16(fp + 4));
+  NEXT;
+op_ENDM: {
+  uint16_t t;
+  POP(self);
+  POP(t);
+  fp = u16(t << 1);
+  POP(t);
+  JUMP_TO(t);
+  NEXT;
+}
+op_POP:
+  POP(rr);
+  NEXT;
+op_DUP: {
+  uint16_t t = TOP;
+  PUSH(t);
+  NEXT;
+}
+op_SWAP: {
+  uint16_t b = TOP, a = get16(D + u16(sp + 2));
+  SET_TOP(a);
+  put16(D + u16(sp + 2), b);
+  NEXT;
+}
+FAULTING_OPERAND(STACK)
+  sp = u16(sp - 2u * opnd);
+  if (sp < edata) FAULT("stack overflow");
+  NEXT;
+OPERAND(CLEAN)
+  sp = u16(sp + 2u * opnd);
+  PUSH(rr);
+  NEXT;
+op_NEG:
+  SET_TOP(u16(-TOP));
+  NEXT;
+op_LNOT:
+  SET_TOP(truth(TOP == 0));
+  NEXT;
+op_BNOT:
+  SET_TOP(u16(~TOP));
+  NEXT;
+op_MUL:
+op_UMUL:
+  BINARY(uint32_t{a} * b);
+FAULTING(DIV)
+  // In 32 bits, so that −32768 / −1 gives 32768, which is −32768 as a word.
+  DIVIDE(int32_t{s16(a)} / s16(b));
+FAULTING(UDIV)
+  DIVIDE(a / b);
+FAULTING(MOD)
+  DIVIDE(a % b);
+op_ADD:
+  BINARY(a + b);
+op_SUB:
+  BINARY(a - b);
+op_BAND:
+  BINARY(a & b);
+op_BOR:
+  BINARY(a | b);
+op_BXOR:
+  BINARY(a ^ b);
+op_BSHL:
+  BINARY((b & 0xFF) > 15 ? 0 : a << (b & 0xFF));
+op_BSHR:
+  BINARY((b & 0xFF) > 15 ? 0 : a >> (b & 0xFF));
+op_EQU:
+  BINARY(truth(a == b));
+op_NEQU:
+  BINARY(truth(a != b));
+op_LESS:
+  BINARY(truth(s16(a) < s16(b)));
+op_GRTR:
+  BINARY(truth(s16(a) > s16(b)));
+op_LTEQ:
+  BINARY(truth(s16(a) <= s16(b)));
+op_GTEQ:
+  BINARY(truth(s16(a) >= s16(b)));
+op_ULESS:
+  BINARY(truth(a < b));
+op_UGRTR:
+  BINARY(truth(a > b));
+op_ULTEQ:
+  BINARY(truth(a <= b));
+op_UGTEQ:
+  BINARY(truth(a >= b));
+OPERAND(LDG)
+  PUSH(LOAD(opnd));
+  NEXT;
+OPERAND(LDGV)
+  PUSH(opnd);
+  NEXT;
+OPERAND(LDLAB)
+  PUSH(opnd);
+  NEXT;
+OPERAND(NUM)
+  PUSH(opnd);
+  NEXT;
+OPERAND(LDL)
+  PUSH(get16(D + u16(fp - 2u * opnd)));
+  NEXT;
+OPERAND(LDLV)
+  PUSH(u16(fp - 2u * opnd));
+  NEXT;
+OPERAND(LDI)
+  PUSH(LOAD(self + 2u * opnd));
+  NEXT;
+OPERAND(LDIV)
+  PUSH(u16(self + 2u * opnd));
+  NEXT;
+op_SELF:
+  PUSH(self);
+  NEXT;
+op_DEREF: {
+  uint16_t b;
+  POP(b);
+  SET_TOP(LOAD(TOP + 2u * b));
+  NEXT;
+}
+op_DREFB: {
+  uint16_t b;
+  POP(b);
+  SET_TOP(D[u16(TOP + b)]);
+  NEXT;
+}
+op_NORM:
+  BINARY(a + 2u * b);
+op_NORMB:
+  BINARY(a + b);
+OPERAND(SAVG) {
+  uint16_t t;
+  POP(t);
+  STORE_AT(opnd, t);
+  NEXT;
+}
+OPERAND(SAVL) {
+  uint16_t t;
+  POP(t);
+  put16(D + u16(fp - 2u * opnd), t);
+  NEXT;
+}
+OPERAND(SAVI) {
+  uint16_t t;
+  POP(t);
+  STORE_AT(self + 2u * opnd, t);
+  NEXT;
+}
+op_STORE: {
+  uint16_t a, b;
+  POP(b);
+  POP(a);
+  STORE_AT(a, b);
+  NEXT;
+}
+op_STORB: {
+  uint16_t a, b;
+  POP(b);
+  POP(a);
+  D[a] = static_cast<uint8_t>(b);
+  NEXT;
+}
+OPERAND(BRF) {
+  uint16_t t;
+  POP(t);
+  if (t == 0) JUMP_TO(opnd);
+  NEXT;
+}
+OPERAND(BRT) {
+  uint16_t t;
+  POP(t);
+  if (t != 0) JUMP_TO(opnd);
+  NEXT;
+}
+OPERAND(NBRF)
+  if (TOP == 0) JUMP_TO(opnd);
+  NEXT;
+OPERAND(NBRT)
+  if (TOP != 0) JUMP_TO(opnd);
+  NEXT;
+OPERAND(JUMP)
+  JUMP_TO(opnd);
+  NEXT;
+OPERAND(UNEXT) {
+  uint16_t a, b;
+  POP(b);
+  POP(a);
+  if (s16(a) >= s16(b)) JUMP_TO(opnd);
+  NEXT;
+}
+OPERAND(DNEXT) {
+  uint16_t a, b;
+  POP(b);
+  POP(a);
+  if (s16(a) <= s16(b)) JUMP_TO(opnd);
+  NEXT;
+}
+OPERAND(HALT)
+  sync();
+  m.leave(opnd);
+OPERAND(CALL)
+  PUSH(u16(ip - T));
+  JUMP_TO(opnd);
+  NEXT;
+op_CALR: {
+  uint16_t p = TOP;
+  SET_TOP(u16(ip - T));
+  JUMP_TO(p);
+  NEXT;
+}
+FAULTING_OPERAND(CALX)
+  FAULT("call to external procedure");
+FAULTING_OPERAND(SYS) {
+  if (opnd >= kPrimitives) FAULT("undefined primitive");
+  const Primitive& p = kPrimitiveTable[opnd];
+  gather(p.argc, p.mask);
+  sync();
+  rr = u16(p.proc(m, args));
+  NEXT;
+}
+FAULTING_OPERAND(ICALL) {
+  if (opnd >= kInterfaces || !m.interfaces[opnd].named) FAULT("bad interface call");
+  const Interface& e = m.interfaces[opnd];
+  if (e.argc > kMaxArgs) FAULT("too many arguments in ICALL", e.view());
+  gather(e.argc, e.mask);
+  sync();
+  rr = u16(e.proc(m, args));
+  NEXT;
+}
+FAULTING_OPERAND(ICALX)
+  FAULT("call to external interface");
+OPERAND(LINE)
+  NEXT;
+OPERAND(INCG) {
+  uint16_t d;
+  FETCH(d);
+  STORE_AT(opnd, u16(LOAD(opnd) + d));
+  NEXT;
+}
+OPERAND(INCI) {
+  uint16_t d, a = u16(self + 2u * opnd);
+  FETCH(d);
+  STORE_AT(a, u16(LOAD(a) + d));
+  NEXT;
+}
+OPERAND(INCL) {
+  uint16_t d, a = u16(fp - 2u * opnd);
+  FETCH(d);
+  put16(D + a, u16(get16(D + a) + d));
+  NEXT;
+}
+
+#undef NEXT
+#undef FAULT
+#undef FETCH
+#undef PUSH
+#undef POP
+#undef TOP
+#undef SET_TOP
+#undef JUMP_TO
+#undef LOAD
+#undef STORE_AT
+#undef BINARY
+#undef DIVIDE
+#undef FAULTING
+#undef FAULTING_OPERAND
+#undef OPERAND
+}
+
+}  // namespace vek::vm

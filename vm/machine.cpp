@@ -1,0 +1,29 @@
+#include "machine.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace vek::vm {
+
+Machine::Machine() {
+  std::memset(text, kNoCode, sizeof text);
+  std::fill(std::begin(labels), std::end(labels), kUndefined);
+}
+
+bool Machine::on_leave(Hook hook) {
+  if (nhooks_ == kHooks) return false;
+  hooks_[nhooks_++] = hook;
+  return true;
+}
+
+void Machine::run_hooks() {
+  // A hook that ends the run itself must not run the others twice.
+  while (nhooks_ > 0) hooks_[--nhooks_](*this);
+}
+
+void Machine::leave(int status) {
+  run_hooks();
+  std::exit(status);
+}
+
+}  // namespace vek::vm

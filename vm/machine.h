@@ -1,0 +1,122 @@
+// The state of one run of the virtual machine: the text and data spaces,
+// the registers, the loader's tables and the extensions' state, and the one
+// way out of the run.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "extension.h"
+#include "xmem.h"
+
+namespace vek::vm {
+
+inline constexpr uint32_t kSpace = 63488;        // bytes a program may load into text and data
+inline constexpr uint32_t kAddresses = 65536;    // every 16-bit address
+inline constexpr int kLabels = 4096;
+inline constexpr int kMarks = 512;
+inline constexpr int kInterfaces = 256;
+inline constexpr int kNameMax = 255;
+inline constexpr uint16_t kUndefined = 0xFFFF;   // label table entry of an undefined label
+// Fills the text space beyond Etext, so that running off the loaded code
+// meets an illegal opcode without a test in the fetch.
+inline constexpr uint8_t kNoCode = 0x7F;
+
+// SP and FP are held as byte addresses (twice the word index), as the fault
+// report shows them.
+struct Registers {
+  uint16_t ip = 0;
+  uint16_t sp = static_cast<uint16_t>(kSpace);
+  uint16_t fp = static_cast<uint16_t>(kSpace);
+  uint16_t rr = 0;
+  uint16_t self = 0;
+};
+
+// The instruction the fault report shows; op 0 shows none.
+struct Current {
+  uint8_t op = 0;
+  uint16_t a = 0, b = 0;
+};
+
+// A label used before its definition: the heads of its reference chains in
+// the text and data spaces, each the position of the last reference plus
+// one (0: empty). A mark with both chains empty is free.
+struct Mark {
+  uint16_t label = 0;
+  uint16_t text = 0;
+  uint16_t data = 0;
+  bool free() const { return text == 0 && data == 0; }
+};
+
+struct Interface {
+  bool named = false;
+  uint16_t len = 0;
+  char name[kNameMax + 1] = {};
+  Procedure proc = nullptr;
+  uint16_t argc = 0;  // from CMAP
+  uint16_t mask = 0;  // bit i set: argument i is a data address
+  std::string_view view() const { return {name, len}; }
+};
+
+class Machine {
+ public:
+  Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // Text: room for an instruction's operand words after the last address.
+  uint8_t text[kAddresses + 8];
+  // Data: every 16-bit address, and one NUL after them that ends every
+  // string a service reads.
+  uint8_t data[kAddresses + 1] = {};
+  uint16_t etext = 0, edata = 0;
+  Registers regs;
+  Current code;
+
+  uint16_t labels[kLabels];
+  Mark marks[kMarks];
+  int marks_used = 0;
+  Interface interfaces[kInterfaces];
+  int last_iproc = -1;
+
+  // The program's arguments: argument 0 is the program file as given.
+  int argc = 0;
+  char** argv = nullptr;
+
+  XMemBlocks xmem;
+  // The System and TTYCtl extensions keep their state here.
+
+  // The byte an address argument refers to; an argument the CMAP did not
+  // mark as an address is taken as a data address all the same.
+  uint8_t* at(const Arg& a) { return a.ref ? a.ref : data + static_cast<uint16_t>(a.n); }
+  uint16_t address(const uint8_t* p) const { return static_cast<uint16_t>(p - data); }
+  // n limited to the bytes from p to the end of the data space.
+  size_t fit(size_t n, const uint8_t* p) const {
+    return std::min(n, static_cast<size_t>(data + kAddresses - p));
+  }
+
+  // Hooks run once, last registered first, whenever the run ends: by HALT,
+  // by a fault or by an extension (a terminal extension restores the
+  // terminal here).
+  using Hook = void (*)(Machine&);
+  bool on_leave(Hook hook);
+
+  // Ends the run with the exit status.
+  [[noreturn]] void leave(int status);
+  // Ends the run with the fault report of regs and code, and status 2.
+  [[noreturn]] void fault(const char* message, std::string_view detail = {});
+
+ private:
+  void run_hooks();
+  static constexpr int kHooks = 4;
+  Hook hooks_[kHooks] = {};
+  int nhooks_ = 0;
+};
+
+// The fault report with the start values, for a failure before a machine
+// exists.
+[[noreturn]] void fault_before_start(const char* message);
+
+}  // namespace vek::vm
