@@ -1,0 +1,45 @@
+#include "equivalence.h"
+
+#include <gtest/gtest.h>
+
+#include "support.h"
+#include "vcode.h"
+
+namespace vek::opt::test {
+
+namespace {
+vek::test::RunResult run_vkx(std::string_view program, const std::vector<std::string>& args) {
+  vek::test::TempDir dir;
+  vek::test::write_file(dir.file("prog.vx"), program);
+  std::vector<std::string> argv{vek::test::tool("vkx"), dir.file("prog.vx")};
+  argv.insert(argv.end(), args.begin(), args.end());
+  vek::test::RunOptions o;
+  o.cwd = dir.path();
+  o.timeout_seconds = 20;
+  return vek::test::run(argv, {}, o);
+}
+}  // namespace
+
+Comparison expect_same_behaviour(std::string_view program, const std::vector<std::string>& args) {
+  Comparison c;
+  auto opt = vkopt(program);
+  EXPECT_EQ(opt.status, 0);
+  EXPECT_EQ(opt.err, "");
+  c.optimized = opt.out;
+  c.plain = run_vkx(program, args);
+  c.after = run_vkx(c.optimized, args);
+  EXPECT_EQ(vek::test::escaped(c.after.out), vek::test::escaped(c.plain.out));
+  EXPECT_EQ(c.after.err, c.plain.err);
+  EXPECT_EQ(c.after.status, c.plain.status);
+  return c;
+}
+
+std::string module_start(std::string_view data) {
+  using namespace vcode;
+  Builder b;
+  b.op(INIT, 7, 1).op(CALL, 1).op(HALT, 0).op(DATA, 0);
+  b.name(IPROC, 1, "vek_write").op(CMAP, 3, 2).op(DLAB, 2).op(VEC, 1);
+  return b.bytes() + assemble(data);
+}
+
+}  // namespace vek::opt::test
