@@ -53,10 +53,18 @@ RunResult run(const std::vector<std::string>& argv, std::string_view input, cons
   for (const auto& e : envs) cenv.push_back(const_cast<char*>(e.c_str()));
   cenv.push_back(nullptr);
 
+  // A tool that exits before reading all its input must not kill the test.
+  static const bool pipe_ignored = [] {
+    signal(SIGPIPE, SIG_IGN);
+    return true;
+  }();
+  (void)pipe_ignored;
+
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("run: fork failed");
   if (pid == 0) {
     setpgid(0, 0);
+    signal(SIGPIPE, SIG_DFL);
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
