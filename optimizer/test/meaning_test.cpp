@@ -1,6 +1,8 @@
 // Programs run under vkx as they are and as vkopt leaves them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,104 @@ TEST(Meaning, ReorderedExpressionsAndElementUpdates) {
   ASSERT_EQ(w.size(), 36u + 5u);
   EXPECT_EQ(std::vector<int>(w.begin() + 36, w.end()), (std::vector<int>{11, 7, 200, 16, 0}));
   EXPECT_NE(c.optimized, p);
+}
+
+// Random procedures over the globals above: expressions of every operator,
+// divisions by values that are never 0, element updates, increments,
+// branches, jump chains and runs with DUP and SWAP. Every value is written.
+class RandomProcedure {
+ public:
+  explicit RandomProcedure(uint32_t seed) : rng_(seed) {}
+
+  std::string make() {
+    std::string s = "STACK 2; NUM " + std::to_string(pick(19) - 9) + "; SAVL 1; NUM 3; SAVL 2;";
+    for (int n = 1 + pick(25); n > 0; --n) s += statement();
+    return s + "LDGV 20; NUM 1; DEREF" + out() + "LDGV 21; NUM 1; DREFB" + out() + "STACK -2";
+  }
+
+ private:
+  int pick(int n) { return static_cast<int>(rng_() % static_cast<uint32_t>(n)); }
+  template <size_t N>
+  const char* one_of(const char* const (&names)[N]) { return names[pick(N)]; }
+  static std::string out() { return std::string(kOut); }
+
+  std::string leaf() {
+    static const int nums[] = {0, 1, -1, 2, 3, -2, 7, 100, -32768, 32767, 255};
+    int r = pick(20);
+    if (r < 9) return "NUM " + std::to_string(nums[pick(11)]) + ";";
+    if (r < 18) return "LDG " + std::to_string(10 + pick(6)) + ";";
+    return "LDL " + std::to_string(1 + pick(2)) + ";";
+  }
+  std::string index() { return pick(2) ? "NUM " + std::to_string(pick(4)) + ";" : std::string("LDG 15;"); }
+  std::string expr(int depth) {
+    if (depth <= 0 || pick(4) == 0) return leaf();
+    int r = pick(50);
+    if (r < 6) return expr(depth - 1) + one_of({"NEG;", "LNOT;", "BNOT;"});
+    if (r < 11) {
+      // Globals 10, 11 and 13 are never 0.
+      std::string divisor = pick(2) ? "NUM " + std::to_string(pick(7) + 1) + ";"
+                                    : "LDG " + std::string(one_of({"10", "11", "13"})) + ";";
+      return expr(depth - 1) + divisor + one_of({"DIV;", "UDIV;", "MOD;"});
+    }
+    if (r < 15) return pick(2) ? "LDGV 20;" + index() + "DEREF;" : "LDGV 21;" + index() + "DREFB;";
+    return expr(depth - 1) + expr(depth - 1) + one_of(kSafe) + ";";
+  }
+  std::string label() { return std::to_string(next_label_++); }
+  std::string statement() {
+    int r = pick(50);
+    if (r < 20) return expr(1 + pick(4)) + out();
+    if (r < 25) {
+      std::string v = pick(2) ? "L " + std::to_string(1 + pick(2)) : "G 14";
+      return "LD" + v + "; NUM " + std::to_string(pick(11) - 5) + "; " + one_of({"ADD", "SUB"}) + "; SAV" +
+             v + ";";
+    }
+    if (r < 30) {
+      std::string i = index();
+      if (pick(2))
+        return "LDGV 20;" + i + "NORM; LDGV 20;" + i + "DEREF;" + expr(2) + one_of({"ADD;", "BXOR;"}) + "STORE;";
+      return "LDGV 21;" + i + "NORMB; LDGV 21;" + i + "DREFB;" + expr(2) + one_of({"ADD;", "BXOR;"}) + "STORB;";
+    }
+    if (r < 36) {
+      std::string l = label();
+      return expr(pick(4)) + (pick(3) ? "" : "LNOT;") + one_of({"BRF ", "BRT "}) + l + ";" + expr(2) + out() +
+             "CLAB " + l + ";";
+    }
+    if (r < 40) {
+      std::string a = label(), b = label(), c = label();
+      return "JUMP " + a + "; NUM 999" + out() + "CLAB " + b + "; JUMP " + c + "; CLAB " + a + "; JUMP " + b +
+             "; CLAB " + c + ";" + expr(2) + out();
+    }
+    if (r < 43)
+      return expr(2) + expr(2) + "DUP;" + expr(2) + one_of(kSafe) + ";" + one_of(kSafe) + ";" + out() + out();
+    if (r < 46) return expr(2) + expr(2) + "SWAP;" + expr(2) + one_of(kSafe) + ";" + one_of(kSafe) + ";" + out();
+    if (r < 48) {
+      std::string l = label();
+      return "JUMP " + l + "; CLAB " + l + ";";
+    }
+    return expr(3) + "SAVL " + std::to_string(1 + pick(2)) + ";";
+  }
+
+  static constexpr const char* kSafe[] = {"MUL",  "UMUL", "ADD",   "SUB",   "BAND",  "BOR",  "BXOR",
+                                          "BSHL", "BSHR", "EQU",   "NEQU",  "LESS",  "GRTR", "LTEQ",
+                                          "GTEQ", "ULESS", "UGRTR", "ULTEQ", "UGTEQ"};
+  std::mt19937 rng_;
+  int next_label_ = 200;
+};
+
+TEST(Meaning, RandomProgramsBehaveAlike) {
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    RandomProcedure gen(seed);
+    std::vector<std::string> procs;
+    for (int n = 1 + static_cast<int>(seed % 3); n > 0; --n) procs.push_back(gen.make());
+    std::string p = program(procs);
+    Comparison c = expect_same_behaviour(p);
+    EXPECT_EQ(c.plain.status, 0) << "seed " << seed << ": " << c.plain.err;
+    EXPECT_LT(c.optimized.size(), p.size()) << "seed " << seed;
+    if (HasFailure()) {
+      ADD_FAILURE() << "first failing seed " << seed;
+      break;
+    }
+  }
 }
 
 }  // namespace
