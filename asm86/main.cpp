@@ -1,0 +1,11 @@
+// vs86: assembles the source on standard input into a flat text image on
+// standard output. It takes no arguments.
+#include "assembler.h"
+
+int main() {
+  try {
+    return vek::asm86::assemble(0, 1, 2);
+  } catch (...) {
+    return 1;
+  }
+}
