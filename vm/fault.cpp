@@ -3,7 +3,7 @@
 // error and exit status 2.
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <string_view>
 
 #include "core.h"
 #include "machine.h"
@@ -18,8 +18,7 @@ constexpr int kFaultStatus = 2;
 void report(const char* message, std::string_view detail, const Registers& r,
             const Current& c, uint16_t etext, uint16_t edata) {
   // Built in place: the report must work when memory is short.
-  char buf[256 + 2 * (kNameMax + 1)];
-  std::string_view lines;
+  char buf[256];
   int n = std::snprintf(buf, sizeof buf, "VKX core fault: %s", message);
   auto put = [&](std::string_view s) { core::write(2, s.data(), s.size()); };
   put({buf, static_cast<size_t>(n)});
@@ -29,11 +28,10 @@ void report(const char* message, std::string_view detail, const Registers& r,
   }
   n = std::snprintf(buf, sizeof buf, "\nIP=%u, SP=%u, FP=%u, RR=%d, SELF=%u\nEtext=%u, Edata=%u\n",
                     r.ip, r.sp, r.fp, static_cast<int16_t>(r.rr), r.self, etext, edata);
-  lines = {buf, static_cast<size_t>(n)};
-  put(lines);
+  put({buf, static_cast<size_t>(n)});
   if (c.op == 0) return;
-  const char* name = vcode::kTable[vcode::number(c.op)].name;
-  auto number = vcode::number(c.op);
+  uint8_t number = vcode::number(c.op);
+  const char* name = vcode::kTable[number].name;
   if (!(c.op & vcode::kHasOperands))
     n = std::snprintf(buf, sizeof buf, "Code: %s\n", name);
   else if (number == vcode::INCG || number == vcode::INCI || number == vcode::INCL)

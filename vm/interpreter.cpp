@@ -55,6 +55,16 @@ inline uint16_t u16(uint32_t v) { return static_cast<uint16_t>(v); }
 inline int16_t s16(uint16_t v) { return static_cast<int16_t>(v); }
 inline uint16_t truth(bool t) { return t ? 0xFFFF : 0; }
 
+// Arguments as SYS and ICALL pass them: argument i of k is the stack word
+// k − i above the top.
+void gather(uint8_t* D, uint16_t sp, unsigned k, unsigned mask, Arg* args) {
+  for (unsigned i = 0; i < k; ++i) {
+    uint16_t w = get16(D + u16(sp + 2 * (k - i)));
+    if (mask >> i & 1) args[i] = {w, D + w};
+    else args[i] = {s16(w), nullptr};
+  }
+}
+
 #ifdef VKX_COUNT_INSTRUCTIONS
 // Instrumented builds only (the benchmark counts instructions with one).
 uint64_t executed = 0;
@@ -101,28 +111,17 @@ void run(Machine& m) {
   m.on_leave(print_count);
 #endif
 
-  auto sync = [&] {
-    m.regs = {u16(ip - T), sp, fp, rr, self};
-    m.code = {cur, opnd, 0};
-  };
-  // Arguments as SYS and ICALL pass them: argument i of k is the stack word
-  // k − i above the top.
-  auto gather = [&](unsigned k, unsigned mask) {
-    for (unsigned i = 0; i < k; ++i) {
-      uint16_t w = get16(D + u16(sp + 2 * (k - i)));
-      if (mask >> i & 1) args[i] = {w, D + w};
-      else args[i] = {s16(w), nullptr};
-    }
-  };
-
 #define NEXT                 \
   do {                       \
     VKX_COUNT();             \
     goto* dispatch[*ip++];   \
   } while (0)
+  // The registers go to the machine only where something outside the loop
+  // sees them; taking their address would keep them out of CPU registers.
+#define SYNC() (m.regs = {u16(ip - T), sp, fp, rr, self}, m.code = {cur, opnd, 0})
 #define FAULT(...)           \
   do {                       \
-    sync();                  \
+    SYNC();                  \
     m.fault(__VA_ARGS__);    \
   } while (0)
 #define FETCH(v) (v = get16(ip), ip += 2)
@@ -388,7 +387,7 @@ OPERAND(DNEXT) {
   NEXT;
 }
 OPERAND(HALT)
-  sync();
+  SYNC();
   m.leave(opnd);
 OPERAND(CALL)
   PUSH(u16(ip - T));
@@ -405,8 +404,8 @@ FAULTING_OPERAND(CALX)
 FAULTING_OPERAND(SYS) {
   if (opnd >= kPrimitives) FAULT("undefined primitive");
   const Primitive& p = kPrimitiveTable[opnd];
-  gather(p.argc, p.mask);
-  sync();
+  gather(D, sp, p.argc, p.mask, args);
+  SYNC();
   rr = u16(p.proc(m, args));
   NEXT;
 }
@@ -414,8 +413,8 @@ FAULTING_OPERAND(ICALL) {
   if (opnd >= kInterfaces || !m.interfaces[opnd].named) FAULT("bad interface call");
   const Interface& e = m.interfaces[opnd];
   if (e.argc > kMaxArgs) FAULT("too many arguments in ICALL", e.view());
-  gather(e.argc, e.mask);
-  sync();
+  gather(D, sp, e.argc, e.mask, args);
+  SYNC();
   rr = u16(e.proc(m, args));
   NEXT;
 }
@@ -444,6 +443,7 @@ OPERAND(INCL) {
 
 #undef NEXT
 #undef FAULT
+#undef SYNC
 #undef FETCH
 #undef PUSH
 #undef POP

@@ -73,33 +73,21 @@ int32_t put(Machine& m, const Arg* a) {
   return b[i];
 }
 
-// Checks a transfer of n bytes between offset i of block h and buf.
-uint8_t* transfer(Machine& m, const Arg* a, uint8_t** buf, uint32_t* n) {
-  uint32_t size, i = word(a[1]);
+// Moves n bytes between offset i of block h and buf in the data space,
+// after checking both ranges.
+int32_t transfer(Machine& m, const Arg* a, bool into_block) {
+  uint32_t size, i = word(a[1]), n = word(a[3]);
   uint8_t* b = block(m, a[0], &size);
-  *buf = m.at(a[2]);
-  *n = word(a[3]);
-  if (!b || !within(i, *n, size) || m.fit(*n, *buf) != *n) return nullptr;
-  return b + i;
-}
-
-int32_t read(Machine& m, const Arg* a) {
-  uint8_t* buf;
-  uint32_t n;
-  uint8_t* p = transfer(m, a, &buf, &n);
-  if (!p) return kError;
-  std::memcpy(buf, p, n);
+  uint8_t* buf = m.at(a[2]);
+  if (!b || !within(i, n, size) || m.fit(n, buf) != n) return kError;
+  if (into_block) std::memcpy(b + i, buf, n);
+  else std::memcpy(buf, b + i, n);
   return 0;
 }
 
-int32_t write(Machine& m, const Arg* a) {
-  uint8_t* buf;
-  uint32_t n;
-  uint8_t* p = transfer(m, a, &buf, &n);
-  if (!p) return kError;
-  std::memcpy(p, buf, n);
-  return 0;
-}
+int32_t read(Machine& m, const Arg* a) { return transfer(m, a, false); }
+
+int32_t write(Machine& m, const Arg* a) { return transfer(m, a, true); }
 
 int32_t copy(Machine& m, const Arg* a) {
   uint32_t size, to = word(a[1]), from = word(a[2]), n = word(a[3]);
