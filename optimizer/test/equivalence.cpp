@@ -34,6 +34,13 @@ Comparison expect_same_behaviour(std::string_view program, const std::vector<std
   return c;
 }
 
+std::vector<int> words(std::string_view out) {
+  std::vector<int> w;
+  for (size_t i = 0; i + 1 < out.size(); i += 2)
+    w.push_back(static_cast<int16_t>(static_cast<uint8_t>(out[i]) | static_cast<uint8_t>(out[i + 1]) << 8));
+  return w;
+}
+
 std::string module_start(std::string_view data) {
   using namespace vcode;
   Builder b;

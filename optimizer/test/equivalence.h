@@ -26,6 +26,9 @@ Comparison expect_same_behaviour(std::string_view program, const std::vector<std
 // label 2, and the globals of `data` (assembler text).
 std::string module_start(std::string_view data = {});
 
+// The words written that way, signed.
+std::vector<int> words(std::string_view out);
+
 // Assembler text that writes the top word to standard output, low byte first.
 inline constexpr std::string_view kOut =
     "; SAVG 2; NUM 1; LDGV 2; NUM 2; NUM 0; ICALL 1; CLEAN 4; POP;";

@@ -30,13 +30,6 @@ std::string program(const std::vector<std::string>& procedures, std::string_view
   return module_start(kData) + assemble(text + body + "END");
 }
 
-std::vector<int> words(const std::string& out) {
-  std::vector<int> w;
-  for (size_t i = 0; i + 1 < out.size(); i += 2)
-    w.push_back(static_cast<int16_t>(static_cast<uint8_t>(out[i]) | static_cast<uint8_t>(out[i + 1]) << 8));
-  return w;
-}
-
 const char* const kBinary[] = {"MUL",  "DIV",  "UMUL", "UDIV", "MOD",   "ADD",   "SUB",   "BAND",
                                "BOR",  "BXOR", "BSHL", "BSHR", "EQU",   "NEQU",  "LESS",  "GRTR",
                                "LTEQ", "GTEQ", "ULESS", "UGRTR", "ULTEQ", "UGTEQ"};
