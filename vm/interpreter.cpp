@@ -68,8 +68,9 @@ void gather(uint8_t* D, uint16_t sp, unsigned k, unsigned mask, Arg* args) {
 #ifdef VKX_COUNT_INSTRUCTIONS
 // Instrumented builds only (the benchmark counts instructions with one).
 uint64_t executed = 0;
-void print_count(Machine&) { std::fprintf(stderr, "vkx: %llu instructions\n",
-                                          static_cast<unsigned long long>(executed)); }
+void print_count(Machine&) {
+  std::fprintf(stderr, "vkx: %llu instructions\n", static_cast<unsigned long long>(executed));
+}
 #define VKX_COUNT() ++executed
 #else
 #define VKX_COUNT() (void)0
