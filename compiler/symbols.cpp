@@ -7,9 +7,12 @@
 namespace vek::vktrn {
 
 bool Symbols::same(int i, std::string_view name) const {
+  // Most names differ in their first bytes: compare in place, no call.
   const char* s = names_ + entry[i].name;
-  if (name.empty() || s[0] != name[0]) return name.empty() && s[0] == '\0';
-  return std::strncmp(s, name.data(), name.size()) == 0 && s[name.size()] == '\0';
+  size_t n = name.size();
+  for (size_t k = 0; k < n; ++k)
+    if (s[k] != name[k]) return false;
+  return s[n] == '\0';
 }
 
 int Symbols::add(std::string_view name, int size, int value, int flags) {
