@@ -20,7 +20,6 @@ class Image {
   uint16_t address() const { return static_cast<uint16_t>(size_ + origin); }
 
   void emit(const uint8_t* bytes, size_t n);
-  void emit(uint8_t b) { emit(&b, 1); }
   void patch_word(uint16_t at, uint16_t w) {
     bytes_[at] = static_cast<uint8_t>(w);
     bytes_[at + 1] = static_cast<uint8_t>(w >> 8);

@@ -1,7 +1,5 @@
 #include "lexer.h"
 
-#include <cstdio>
-
 namespace vek::asm86 {
 
 namespace {
@@ -133,11 +131,11 @@ Token Lexer::scan() {
   } else {
     const Punctuation* p = nullptr;
     for (const auto& q : kPunctuation)
-      if (q.c == c) p = &q;
+      if (q.c == c && !p) p = &q;
     if (!p) {
-      char code[3];
-      std::snprintf(code, sizeof code, "%02X", static_cast<unsigned>(c));
-      diag_.fatal(Msg::BadInputCharacter, code);
+      constexpr char kHex[] = "0123456789ABCDEF";
+      const char code[] = {kHex[c >> 4 & 15], kHex[c & 15]};
+      diag_.fatal(Msg::BadInputCharacter, std::string_view(code, 2));
     }
     take(static_cast<char>(c));
     t.kind = p->kind;
