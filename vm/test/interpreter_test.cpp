@@ -37,9 +37,7 @@ TEST(Interpreter, Operators) {
     expected.push_back(c.expect);
   }
   p.halt();
-  RunResult r = run(p.bytes());
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(words(r.out), expected);
+  EXPECT_EQ(run_words(p), expected);
 }
 
 TEST(Interpreter, StackWordsAndTheResultRegister) {
@@ -50,9 +48,7 @@ TEST(Interpreter, StackWordsAndTheResultRegister) {
   p.num(43).op(POP).num(8).op(CLEAN, 0).op(POP).op(CLEAN, 0).out().out();  // unchanged: 43 8
   p.num(1).num(2).num(3).num(99).op(POP).op(CLEAN, 2).out().out();  // 99 1
   p.halt();
-  RunResult r = run(p.bytes());
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(words(r.out), (std::vector<int>{1, 2, 3, 3, 42, 7, 43, 8, 99, 1}));
+  EXPECT_EQ(run_words(p), (std::vector<int>{1, 2, 3, 3, 42, 7, 43, 8, 99, 1}));
 }
 
 TEST(Interpreter, ConditionalJumps) {
@@ -81,9 +77,7 @@ TEST(Interpreter, ConditionalJumps) {
     expected.insert(expected.end(), c.expect.begin(), c.expect.end());
   }
   p.halt();
-  RunResult r = run(p.bytes());
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(words(r.out), expected);
+  EXPECT_EQ(run_words(p), expected);
 }
 
 TEST(Interpreter, CountingLoops) {
@@ -94,9 +88,7 @@ TEST(Interpreter, CountingLoops) {
   p.op(CLAB, down).op(LDG, i).num(0).op(DNEXT, down_done);  // for i = 3 down to 1
   p.op(LDG, i).out().op(INCG, i, -1).op(JUMP, down).op(CLAB, down_done);
   p.halt();
-  RunResult r = run(p.bytes());
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(words(r.out), (std::vector<int>{0, 1, 2, 3, 2, 1}));
+  EXPECT_EQ(run_words(p), (std::vector<int>{0, 1, 2, 3, 2, 1}));
 }
 
 TEST(Interpreter, WordAccessesAtOddAddressesReachTheEvenWord) {
@@ -120,9 +112,7 @@ TEST(Interpreter, WordAccessesAtOddAddressesReachTheEvenWord) {
   p.op(CLAB, method).op(MHDR).op(LDI, 0).out();
   p.num(0x4444).op(SAVI, 0).op(INCI, 0, 1).op(LDI, 0).out().op(LDI, 1).out().op(ENDM);
   p.op(CLAB, after).halt();
-  RunResult r = run(p.bytes());
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(words(r.out), (std::vector<int>{0x1234, 0x1111, 0x1112, 0x11, 0x2212, 0x2212, 0x3333,
+  EXPECT_EQ(run_words(p), (std::vector<int>{0x1234, 0x1111, 0x1112, 0x11, 0x2212, 0x2212, 0x3333,
                                             0x3333, 0x4445, 0x5678, 0x4445, 0x45, 0x44}));
 }
 
@@ -178,9 +168,7 @@ TEST(Interpreter, MethodsAndSelf) {
   p.op(LDG, obj).out();
   p.push(Val::addr(obj2)).op(CALL, n).op(CLEAN, 1).out().op(SELF).out();
   p.halt();
-  RunResult r = run(p.bytes());
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(words(r.out), (std::vector<int>{21, 0, 10, 8 + 10, 0}));
+  EXPECT_EQ(run_words(p), (std::vector<int>{21, 0, 10, 8 + 10, 0}));
 }
 
 TEST(Interpreter, RunFaultsReportRegistersAndCode) {
@@ -250,11 +238,8 @@ TEST(Interpreter, RunFaultsReportRegistersAndCode) {
 TEST(Interpreter, StackChecksOnlyAgainstEdata) {
   // SP may sink to Edata exactly; a wrap-around above it is no overflow.
   Program p;  // Edata 4
-  p.op(STACK, 31742).op(STACK, -31742).op(STACK, 32767).op(STACK, -32767).num(5).out().halt(1);
-  RunResult r = run(p.bytes());
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(words(r.out), std::vector<int>{5});
-  EXPECT_EQ(r.status, 1);
+  p.op(STACK, 31742).op(STACK, -31742).op(STACK, 32767).op(STACK, -32767).num(5).out().halt();
+  EXPECT_EQ(run_words(p), std::vector<int>{5});
 }
 
 TEST(Interpreter, HaltEndsWithTheLowByteOfItsOperand) {
@@ -270,9 +255,7 @@ TEST(Interpreter, SysAndIcallLeaveTheStackAndSetRr) {
   p.num(123).num(9).op(POP).num(0).op(SYS, 0).op(CLEAN, 1).out();  // SYS 0: RR 0
   p.num(0).op(SYS, 1).op(CLEAN, 1).out().out();                      // 2, then the 123 below
   p.halt();
-  RunResult r = run(p.bytes());
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(words(r.out), (std::vector<int>{0, 2, 123}));
+  EXPECT_EQ(run_words(p), (std::vector<int>{0, 2, 123}));
 }
 
 TEST(Interpreter, IcallArgumentsByMask) {
@@ -297,9 +280,7 @@ TEST(Interpreter, OpcodeBitSevenDecidesTheOperand) {
   Program p;
   p.num(7).b.byte(0x32).byte(0x9A).word(0x1234);
   p.out().halt();
-  RunResult r = run(p.bytes());
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(words(r.out), std::vector<int>{14});
+  EXPECT_EQ(run_words(p), std::vector<int>{14});
 }
 
 }  // namespace

@@ -94,9 +94,7 @@ TEST(Loader, ForwardReferencesInCodeAndDataArePatched) {
   p.op(LDG, later).out().op(LDGV, later).out().op(LDG, later).out();
   p.halt();
   p.b.op(DLAB, later).op(DATA, 0x1234);
-  RunResult r = run(p.bytes());
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(words(r.out), (std::vector<int>{6, 6, 10, 0x1234, 10, 0x1234}));
+  EXPECT_EQ(run_words(p), (std::vector<int>{6, 6, 10, 0x1234, 10, 0x1234}));
 }
 
 TEST(Loader, FiveHundredTwelveMarksAndTheirReuse) {
@@ -131,9 +129,7 @@ TEST(Loader, OnlyInstructionsOccupyTheText) {
   p.b.name(IPROC, 9, "vek_bpw").op(CMAP, 0, 0);
   p.op(CLAB, a).op(LINE, 7).op(GLUE).op(CLAB, c);  // a at 1, c at 5
   p.op(LDLAB, a).out().op(LDLAB, c).out().halt();
-  RunResult r = run(p.bytes());
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(words(r.out), (std::vector<int>{1, 5}));
+  EXPECT_EQ(run_words(p), (std::vector<int>{1, 5}));
 }
 
 TEST(Loader, DataDirectiveSizes) {
@@ -160,9 +156,7 @@ TEST(Loader, DataDirectiveSizes) {
     expected.push_back(c.bytes);
   }
   p.halt();
-  RunResult r = run(p.bytes());
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(words(r.out), expected);
+  EXPECT_EQ(run_words(p), expected);
 }
 
 TEST(Loader, StringBytesAndTheirNul) {

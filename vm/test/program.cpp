@@ -1,5 +1,7 @@
 #include "program.h"
 
+#include <gtest/gtest.h>
+
 namespace vkx_test {
 
 namespace {
@@ -83,6 +85,12 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
               RunOptions options) {
   TempDir dir;
   return run_in(dir, program, args, options);
+}
+
+std::vector<int> run_words(const Program& p) {
+  RunResult r = run(p.bytes());
+  EXPECT_EQ(r.err, "");
+  return words(r.out);
 }
 
 }  // namespace vkx_test

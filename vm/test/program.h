@@ -90,5 +90,7 @@ RunResult run_in(const TempDir& dir, const std::string& program,
                  const std::vector<std::string>& args = {}, RunOptions options = {});
 RunResult run(const std::string& program, const std::vector<std::string>& args = {},
               RunOptions options = {});
+// Runs a program that must not fault and returns the words it wrote.
+std::vector<int> run_words(const Program& p);
 
 }  // namespace vkx_test
