@@ -34,6 +34,35 @@ Comparison expect_same_behaviour(std::string_view program, const std::vector<std
   return c;
 }
 
+vek::test::RunResult expect_compiled_alike(const std::vector<std::string>& sources,
+                                           const std::vector<std::string>& args) {
+  vek::test::TempDir dir;
+  vek::test::RunOptions o;
+  o.cwd = dir.path();
+  o.unset.push_back("VEKDIR");
+  std::string modules, optimized_modules;
+  for (const std::string& path : sources) {
+    auto source = vek::test::read_file(path);
+    EXPECT_TRUE(source.has_value()) << path;
+    auto c = vek::test::run({vek::test::tool("vktrn")}, source.value_or(""), o);
+    EXPECT_EQ(c.status, 0) << path << "\n" << c.err;
+    modules += c.out;
+    auto opt = vkopt(c.out);
+    EXPECT_EQ(opt.status, 0) << path << "\n" << opt.err;
+    optimized_modules += opt.out;
+  }
+  auto linked = vek::test::run({vek::test::tool("vkld")}, modules, o);
+  EXPECT_EQ(linked.status, 0) << linked.err;
+  auto from_optimized = vek::test::run({vek::test::tool("vkld")}, optimized_modules, o);
+  EXPECT_EQ(from_optimized.status, 0) << from_optimized.err;
+  Comparison c = expect_same_behaviour(linked.out, args);
+  auto again = run_vkx(from_optimized.out, args);
+  EXPECT_EQ(vek::test::escaped(again.out), vek::test::escaped(c.plain.out));
+  EXPECT_EQ(again.err, c.plain.err);
+  EXPECT_EQ(again.status, c.plain.status);
+  return c.plain;
+}
+
 std::vector<int> words(std::string_view out) {
   std::vector<int> w;
   for (size_t i = 0; i + 1 < out.size(); i += 2)

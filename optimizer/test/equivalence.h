@@ -21,6 +21,15 @@ struct Comparison {
 // output, standard error or the exit code differ.
 Comparison expect_same_behaviour(std::string_view program, const std::vector<std::string>& args = {});
 
+// Compiles the VEK sources (file paths) in order with vktrn in one fresh
+// directory, each finding the classes of the earlier ones in CLASSDIR, and
+// links them with vkld three ways: as compiled, as compiled and then
+// optimized as a program, and from modules optimized one by one. Adds a test
+// failure unless all three run alike under vkx; returns the run of the
+// program as compiled.
+vek::test::RunResult expect_compiled_alike(const std::vector<std::string>& sources,
+                                           const std::vector<std::string>& args = {});
+
 // The start of a module that writes words to standard output: INIT 7 1,
 // CALL 1, HALT 0, DATA 0, vek_write as interface 1, a scratch word at data
 // label 2, and the globals of `data` (assembler text).
