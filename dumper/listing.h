@@ -1,0 +1,15 @@
+// Unassembling: one line per instruction, its address, name and operands.
+#pragma once
+
+#include "options.h"
+#include "report.h"
+#include "source.h"
+#include "viostream.h"
+
+namespace vek::dumper {
+
+// Lists the instructions from INIT to the end of the file, addressed from
+// INIT. False after an error.
+bool unassemble(Source& in, io::Stream& out, const Options& options, Report& report);
+
+}  // namespace vek::dumper

@@ -1,0 +1,99 @@
+#include "summary.h"
+
+#include <array>
+
+#include "core.h"
+#include "vcode.h"
+
+namespace vek::dumper {
+
+namespace {
+
+using vcode::Op;
+
+// The directives whose bytes are not text; every other opcode, HINT and
+// IREF included, counts as text.
+constexpr Op kNonText[] = {
+    Op::CLAB, Op::CMAP, Op::CREF, Op::DATA, Op::DLAB, Op::DREF, Op::EXT,  Op::GSYM, Op::INIT,
+    Op::IPROC, Op::ISYM, Op::LIB, Op::LINE, Op::LSYM, Op::PUB, Op::STR, Op::VEC,
+};
+
+constexpr std::array<bool, vcode::kCount> kIsNonText = [] {
+  std::array<bool, vcode::kCount> t{};
+  for (Op op : kNonText) t[op] = true;
+  return t;
+}();
+
+// The data that a directive appends, in bytes.
+uint16_t data_bytes(uint8_t number, uint16_t n) {
+  switch (number) {
+    case Op::DATA:
+    case Op::CREF:
+    case Op::DREF: return 2;
+    case Op::VEC: return n == 0 ? 2 : static_cast<uint16_t>(2 * n);
+    case Op::STR: return static_cast<uint16_t>(n + ((n & 1) ? 1 : 2));  // NUL, even end
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+bool measure(Source& in, Report& report, Sizes& sizes) {
+  // Sizes are unsigned words: a frame of 32 KB or more is still the largest.
+  uint16_t non_text = 0, data = 0, frame = 0, largest = 0;
+  for (;;) {
+    uint64_t before = in.count();
+    int c = in.next();
+    if (c < 0) break;
+    uint8_t number = vcode::number(static_cast<uint8_t>(c));
+    if (number == Op::GLUE || !vcode::valid(static_cast<uint8_t>(c)))
+      return report.error(in.count(), Message::InvalidMeasured, c);
+    uint16_t first = 0, n = 0;
+    bool any = false;
+    for (const char* letter = vcode::operand_letters(vcode::kTable[number].operands); *letter; ++letter) {
+      if (*letter == 'B') {
+        in.skip(n);
+        continue;
+      }
+      n = in.word();
+      if (!any) first = n;
+      any = true;
+    }
+    // The bytes consumed: for a whole instruction the opcode byte, two per
+    // word and the counted bytes; a cut one counts what the file held.
+    uint16_t size = static_cast<uint16_t>(in.count() - before);
+    data = static_cast<uint16_t>(data + data_bytes(number, first));
+    if (number == Op::STACK) frame = static_cast<uint16_t>(frame + 2 * first);
+    if (number == Op::HDR || number == Op::MHDR) frame = 0;
+    if (frame > largest) largest = frame;
+    if (kIsNonText[number]) non_text = static_cast<uint16_t>(non_text + size);
+  }
+  sizes.image = static_cast<uint16_t>(in.count());
+  sizes.text = static_cast<uint16_t>(sizes.image - non_text);
+  sizes.data = data;
+  sizes.frame = largest;
+  return true;
+}
+
+void print_summary(io::Stream& out, const Options& options, const char* name, const Source& in,
+                   const Sizes& s) {
+  const auto nl = core::kNewline;
+  if (options.one_line) {
+    // Unsigned in hexadecimal too: sizes of 32 KB and more are not negative.
+    out.writef(options.hex ? "v=%D i=%4:0UX t=%4:0UX d=%4:0UX s=%4:0UX %S%S"
+                           : "v=%D i=%5:0UD t=%5:0UD d=%5:0UD s=%5:0UD %S%S",
+               {in.version(), s.image, s.text, s.data, s.frame, name, nl});
+    return;
+  }
+  if (in.has_header())
+    out.writef(options.hex ? "Vcode version:    %4D (%S)%S" : "Vcode version:    %5D (%S)%S",
+               {in.version(), in.header(), nl});
+  else
+    out.writef(options.hex ? "Vcode version:    %4D%S" : "Vcode version:     %4D%S", {in.version(), nl});
+  out.writef("load image size:  %5UD%S", {s.image, nl});
+  out.writef("text length:      %5UD%S", {s.text, nl});
+  out.writef("data length:      %5UD%S", {s.data, nl});
+  out.writef("min stack size:   %5UD + 256%S", {s.frame, nl});
+}
+
+}  // namespace vek::dumper
