@@ -97,7 +97,10 @@ void Folder::unary(int op, int p) {
     return;
   }
   uint16_t n = c_.first(top);
-  uint16_t r = op == NEG ? static_cast<uint16_t>(-n) : op == LNOT ? (n == 0 ? 0xFFFF : 0) : static_cast<uint16_t>(~n);
+  uint16_t r;
+  if (op == NEG) r = static_cast<uint16_t>(-n);
+  else if (op == LNOT) r = n == 0 ? 0xFFFF : 0;
+  else r = static_cast<uint16_t>(~n);
   c_.set_first(top, r);
   c_.glue(p);
 }
@@ -105,7 +108,8 @@ void Folder::unary(int op, int p) {
 int16_t Folder::binary(int op, int p, int16_t a, int16_t b) {
   if (is_num(a) && is_num(b)) {
     uint16_t r;
-    if (!evaluate(static_cast<Op>(op), c_.first(a), c_.first(b), r)) fail("constant divide by zero");
+    if (!evaluate(static_cast<Op>(op), c_.first(a), c_.first(b), r))
+      fail("constant divide by zero");
     c_.set_first(a, r);
     c_.glue(b);
     c_.glue(p);
