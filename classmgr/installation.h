@@ -1,0 +1,23 @@
+// -i and -u: the files of a class under the base directory, and its line
+// in the class index.
+#pragma once
+
+#include <string>
+
+#include "options.h"
+#include "viostream.h"
+
+namespace vek::cm {
+
+// The -b directory, else $VEKDIR; "cannot find VEK base dir" without either.
+std::string base_directory(const Options& o);
+
+// Copies NAME.cls, NAME.dir and, where present, NAME.o and NAME.x from the
+// current directory and merges NAME.ndx into the index; without NAME.ndx
+// (and unless quiet) writes a warning to `console`.
+void install(const std::string& klass, const std::string& base, bool quiet, io::Stream& console);
+
+// Deletes those files and the class's index line.
+void uninstall(const std::string& klass, const std::string& base);
+
+}  // namespace vek::cm

@@ -1,0 +1,11 @@
+// -l: a class directory as text, one line per entry.
+#pragma once
+
+#include "directory.h"
+
+namespace vek::cm {
+
+// "%6D%6D name<TAB>FLAGS|..." and CR LF for every entry.
+void list(const Directory& d, io::Stream& out);
+
+}  // namespace vek::cm

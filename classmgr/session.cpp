@@ -1,0 +1,93 @@
+#include "session.h"
+
+#include <memory>
+#include <optional>
+
+#include "description.h"
+#include "directory.h"
+#include "extraction.h"
+#include "index_line.h"
+#include "installation.h"
+#include "listing.h"
+#include "replace.h"
+#include "report.h"
+#include "viostream.h"
+
+namespace vek::cm {
+
+namespace {
+
+constexpr size_t kBuffer = 512;
+
+// The fixed tables of one run.
+struct Tables {
+  Directory directory;
+  MakeTable make;
+};
+
+bool reads_input(Mode m) { return m != Mode::Install && m != Mode::Uninstall; }
+
+int execute(const Options& o, io::Stream& console) {
+  io::Stream in;
+  if (reads_input(o.mode)) {
+    if (o.input.empty()) {
+      in.attach(0, kBuffer, io::kRead);
+    } else if (in.open(o.input.c_str(), kBuffer, io::kRead) < 0) {
+      fail(Message::CannotOpen, o.input);
+    }
+  }
+  // An output file is written whole or not at all.
+  std::optional<core::Replacement> file;
+  io::Stream file_out;
+  io::Stream* out = &console;
+  if (o.has_output) {
+    if (o.output.empty()) fail(Message::CannotCreate);
+    file.emplace(o.output);
+    if (file->fd() < 0) fail(Message::CannotCreate, o.output);
+    file_out.attach(file->fd(), kBuffer, io::kWrite);
+    out = &file_out;
+  }
+
+  auto tables = std::make_unique<Tables>();
+  Directory& d = tables->directory;
+  int status = 0;
+  switch (o.mode) {
+    case Mode::Make: tables->make.make(in, *out); break;
+    case Mode::List:
+      d.read(in);
+      list(d, *out);
+      break;
+    case Mode::Index:
+      d.read(in);
+      write_index_line(d, o.name, *out);
+      break;
+    case Mode::Split:
+    case Mode::Extract:
+      d.read(in);
+      status = extract(d, {o.mode == Mode::Extract ? o.name.c_str() : nullptr, o.quiet, o.force}, console);
+      break;
+    case Mode::Install: install(o.name, base_directory(o), o.quiet, console); break;
+    case Mode::Uninstall: uninstall(o.name, base_directory(o)); break;
+    case Mode::None: break;
+  }
+  if (out->flush() < 0 || console.flush() < 0) fail(Message::FileWriteError);
+  if (file && !file->commit()) fail(Message::CannotCreate, o.output);
+  return status;
+}
+
+}  // namespace
+
+int run(const Options& o) {
+  io::Stream console;
+  console.attach(1, kBuffer, io::kWrite);
+  try {
+    return execute(o, console);
+  } catch (const Failure& f) {
+    // What was written before the failure comes before its message.
+    console.flush();
+    report(f);
+    return 1;
+  }
+}
+
+}  // namespace vek::cm

@@ -1,0 +1,216 @@
+// -i and -u against a base directory of the test's own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support.h"
+
+using namespace vek::cm::test;
+namespace t = vek::test;
+
+namespace {
+
+const std::string kWarning =
+    "*** No index file has been found for the class\r\n"
+    "*** 'io'\r\n"
+    "*** If this class depends on other classes, it\r\n"
+    "*** will not link correctly.\r\n";
+
+t::RunOptions vekdir(const std::string& value) {
+  t::RunOptions o;
+  o.env["VEKDIR"] = value;
+  return o;
+}
+
+t::RunOptions no_vekdir() {
+  t::RunOptions o;
+  o.unset = {"VEKDIR"};
+  return o;
+}
+
+// A base directory with an index, and a working directory with the files
+// of class io.
+struct Installation {
+  t::TempDir root;
+  std::string base = root.file("vek"), work = root.file("work");
+  std::string index = base + "/classes/CLASSNDX";
+
+  explicit Installation(const std::string& ndx = "vek:\nio:old\nstring:vek\n") {
+    for (const char* d : {"/classes", "/lib"}) std::filesystem::create_directories(base + d);
+    std::filesystem::create_directories(work);
+    t::write_file(index, ndx);
+  }
+  void make(const std::string& name, const std::string& bytes) const { t::write_file(work + "/" + name, bytes); }
+  std::string installed(const std::string& path) const { return base + "/" + path; }
+  t::RunResult vkcm(const std::vector<std::string>& args, t::RunOptions o = {}) const {
+    return ::vkcm(args, {}, work, o);
+  }
+};
+
+TEST(Install, CopiesTheFilesAndReplacesTheIndexLineInPlace) {
+  Installation s;
+  s.make("io.cls", "source");
+  s.make("io.dir", cdir(compiled_class("io", "io")));
+  s.make("io.o", std::string(1300, 'o'));  // more than one block
+  s.make("io.x", "lib");
+  s.make("io.ndx", "io:vek,string\n");
+  auto r = s.vkcm({"-i", "io", "-b", s.base});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(t::read_file(s.installed("classes/io.cls")), "source");
+  EXPECT_EQ(t::read_file(s.installed("classes/io.dir")), cdir(compiled_class("io", "io")));
+  EXPECT_EQ(t::read_file(s.installed("lib/io.o")), std::string(1300, 'o'));
+  EXPECT_EQ(t::read_file(s.installed("lib/io.x")), "lib");
+  EXPECT_EQ(t::read_file(s.index), "vek:\nio:vek,string\nstring:vek\n");
+  EXPECT_EQ(t::read_file(s.installed("classes/CLASSND-")), "vek:\nio:old\nstring:vek\n");
+}
+
+TEST(Install, TheIndexLineIsAppendedWhenTheClassHasNone) {
+  const struct {
+    const char* what;
+    std::string index, ndx, result;
+  } cases[] = {
+      {"a new line at the end", "vek:\nstring:vek\n", "io:vek\n", "vek:\nstring:vek\nio:vek\n"},
+      {"an empty index", "", "io:vek\n", "io:vek\n"},
+      {"a class whose name begins the same", "iox:vek\n", "io:vek\n", "iox:vek\nio:vek\n"},
+      {"an index without its last line end", "vek:", "io:vek\n", "vek:\nio:vek\n"},
+      {"an entry without its line end", "io:old\nvek:\n", "io:vek", "io:vek\nvek:\n"},
+      {"a line longer than 255 bytes", std::string(300, 'a') + "io:x\n", "io:vek\n",
+       std::string(300, 'a') + "io:x\nio:vek\n"},
+  };
+  for (const auto& c : cases) {
+    Installation s(c.index);
+    s.make("io.cls", "");
+    s.make("io.dir", "");
+    s.make("io.ndx", c.ndx);
+    auto r = s.vkcm({"-qiio", "-b", s.base});
+    EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(t::read_file(s.index), c.result) << c.what;
+  }
+}
+
+TEST(Install, WithoutAnIndexFileOnlyAWarning) {
+  Installation s;
+  s.make("io.cls", "source");
+  s.make("io.dir", "dir");
+  auto r = s.vkcm({"-i", "io"}, vekdir(s.base));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kWarning);
+  EXPECT_EQ(t::read_file(s.installed("classes/io.dir")), "dir");
+  EXPECT_FALSE(t::exists(s.installed("lib/io.o")));
+  EXPECT_EQ(t::read_file(s.index), "vek:\nio:old\nstring:vek\n");
+  EXPECT_FALSE(t::exists(s.installed("classes/CLASSND-")));
+
+  r = s.vkcm({"-q", "-i", "io"}, vekdir(s.base));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(Install, Failures) {
+  const struct {
+    const char* what;
+    std::vector<const char*> files;  // in the working directory
+    bool index;
+    std::string err;
+  } cases[] = {
+      {"no .cls", {"io.dir"}, true, error("cannot open required file: io.cls")},
+      {"no .dir", {"io.cls", "io.o"}, true, error("cannot open required file: io.dir")},
+      {"no class index", {"io.cls", "io.dir", "io.ndx"}, false, error("cannot open class index")},
+  };
+  for (const auto& c : cases) {
+    Installation s;
+    if (!c.index) std::filesystem::remove(s.index);
+    for (const char* f : c.files) s.make(f, "x");
+    auto r = s.vkcm({"-i", "io", "-b", s.base});
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    if (c.index) {
+      EXPECT_FALSE(t::exists(s.installed("classes/io.cls"))) << c.what;
+    }
+  }
+
+  Installation s;
+  s.make("io.cls", "");
+  s.make("io.dir", "");
+  s.make("io.ndx", std::string(255, 'i') + "\n");
+  auto r = s.vkcm({"-i", "io", "-b", s.base});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, error("index entry too long"));
+  EXPECT_EQ(t::read_file(s.index), "vek:\nio:old\nstring:vek\n");
+
+  std::filesystem::remove_all(s.base + "/classes");
+  r = s.vkcm({"-i", "io", "-b", s.base});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, error("cannot create file: " + s.base + "/classes/io.cls"));
+}
+
+TEST(BaseDirectory, FromTheOptionElseTheEnvironment) {
+  Installation s;
+  s.make("io.cls", "");
+  s.make("io.dir", "");
+  const std::string missing = "cannot find VEK base dir. Use -b or set $VEKDIR";
+  for (auto args : std::vector<std::vector<std::string>>{{"-i", "io"}, {"-u", "io"}, {"-qi", "io", "-b", ""}}) {
+    auto r = s.vkcm(args, no_vekdir());
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_EQ(r.err, error(missing)) << args[0];
+    r = s.vkcm(args, vekdir(""));
+    EXPECT_EQ(r.err, error(missing)) << args[0];
+  }
+  auto r = s.vkcm({"-qi", "io", "-b", s.base}, vekdir(s.root.file("elsewhere")));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(t::exists(s.installed("classes/io.cls")));
+}
+
+TEST(Uninstall, RemovesTheFilesAndTheIndexLine) {
+  Installation s("vek:\nio:vek\nstring:vek\nio:again\n");
+  for (const char* f : {"classes/io.cls", "classes/io.dir", "classes/other.dir"}) t::write_file(s.installed(f), "x");
+  auto r = s.vkcm({"-u", "io", "-b", s.base});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(t::exists(s.installed("classes/io.cls")));
+  EXPECT_FALSE(t::exists(s.installed("classes/io.dir")));
+  EXPECT_TRUE(t::exists(s.installed("classes/other.dir")));
+  EXPECT_EQ(t::read_file(s.index), "vek:\nstring:vek\n");
+  EXPECT_EQ(t::read_file(s.installed("classes/CLASSND-")), "vek:\nio:vek\nstring:vek\nio:again\n");
+
+  // With every kind installed.
+  Installation all;
+  for (const char* f : {"classes/io.cls", "classes/io.dir", "lib/io.o", "lib/io.x"}) t::write_file(all.installed(f), "x");
+  r = all.vkcm({"-uio", "-b", all.base});
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* f : {"classes/io.cls", "classes/io.dir", "lib/io.o", "lib/io.x"})
+    EXPECT_FALSE(t::exists(all.installed(f))) << f;
+  EXPECT_EQ(t::read_file(all.index), "vek:\nstring:vek\n");
+}
+
+TEST(Uninstall, Failures) {
+  Installation s;
+  t::write_file(s.installed("classes/io.cls"), "x");
+  auto r = s.vkcm({"-u", "io", "-b", s.base});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, error("file not found: " + s.base + "/classes/io.dir"));
+  EXPECT_TRUE(t::exists(s.installed("classes/io.cls")));
+  EXPECT_EQ(t::read_file(s.index), "vek:\nio:old\nstring:vek\n");
+
+  t::write_file(s.installed("classes/io.dir"), "x");
+  std::filesystem::remove(s.index);
+  r = s.vkcm({"-u", "io", "-b", s.base});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, error("cannot open class index"));
+}
+
+TEST(InstallThenUninstall, LeavesTheOtherClassesAsTheyWere) {
+  Installation s("vek:\nstring:vek\n");
+  s.make("io.cls", "source");
+  s.make("io.dir", "dir");
+  s.make("io.ndx", "io:vek,string\n");
+  ASSERT_EQ(s.vkcm({"-i", "io", "-b", s.base}).status, 0);
+  EXPECT_EQ(t::read_file(s.index), "vek:\nstring:vek\nio:vek,string\n");
+  ASSERT_EQ(s.vkcm({"-u", "io", "-b", s.base}).status, 0);
+  EXPECT_EQ(t::read_file(s.index), "vek:\nstring:vek\n");
+  EXPECT_TRUE(std::filesystem::is_empty(s.base + "/lib"));
+}
+
+}  // namespace
