@@ -23,28 +23,20 @@ void Parser::expression() {
   out_.op(CLAB, end);
 }
 
-void Parser::disjunction() {
-  conjunction();
-  if (!lex_.is(kOr)) return;
-  int done = out_.new_label();
-  while (lex_.is(kOr)) {
-    out_.op(NBRT, done);
-    out_.op(POP);
-    lex_.scan();
-    conjunction();
-  }
-  out_.op(CLAB, done);
-}
+void Parser::disjunction() { logical(kOr, NBRT, &Parser::conjunction); }
+void Parser::conjunction() { logical(kAnd, NBRF, &Parser::arithmetic); }
 
-void Parser::conjunction() {
-  arithmetic();
-  if (!lex_.is(kAnd)) return;
+// Operands joined by \/ or /\: each but the last decides, through one
+// label, whether the ones after it are evaluated.
+void Parser::logical(int joiner, Op branch, void (Parser::*operand)()) {
+  (this->*operand)();
+  if (!lex_.is(joiner)) return;
   int done = out_.new_label();
-  while (lex_.is(kAnd)) {
-    out_.op(NBRF, done);
+  while (lex_.is(joiner)) {
+    out_.op(branch, done);
     out_.op(POP);
     lex_.scan();
-    arithmetic();
+    (this->*operand)();
   }
   out_.op(CLAB, done);
 }

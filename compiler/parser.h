@@ -44,6 +44,7 @@ class Parser {
   void expression();
   void disjunction();
   void conjunction();
+  void logical(int joiner, vcode::Op branch, void (Parser::*operand)());
   void arithmetic();
   void factor();
   void symbol_factor();
@@ -65,6 +66,7 @@ class Parser {
   bool statement();
   void symbol_statement();
   void assignment(int s);
+  void guarded(int skip);
   void if_statement();
   void ie_statement();
   void while_statement();

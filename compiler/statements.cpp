@@ -137,26 +137,26 @@ void Parser::assignment(int s) {
   else if (byte) out_.op(STORB);
 }
 
-void Parser::if_statement() {
-  int skip = out_.new_label();
+// The "(condition) statement" of IF and IE: BRF to skip when false.
+void Parser::guarded(int skip) {
   lex_.scan();
   lex_.expect_lparen();
   expression();
   lex_.expect_rparen();
   out_.op(BRF, skip);
   statement();
+}
+
+void Parser::if_statement() {
+  int skip = out_.new_label();
+  guarded(skip);
   out_.op(CLAB, skip);
 }
 
 void Parser::ie_statement() {
   int otherwise = out_.new_label();
   int end = out_.new_label();
-  lex_.scan();
-  lex_.expect_lparen();
-  expression();
-  lex_.expect_rparen();
-  out_.op(BRF, otherwise);
-  statement();
+  guarded(otherwise);
   out_.op(JUMP, end);
   out_.op(CLAB, otherwise);
   lex_.expect(kElse, "missing 'ELSE'");
