@@ -221,7 +221,7 @@ void Lexer::scan_char_literal() {
     advance();
     if (close == '\n') ++line;
   }
-  if (close != '\'') diag_.error("missing '\\''");
+  if (close != '\'') diag_.error("missing '''");
 }
 
 void Lexer::scan_string() {

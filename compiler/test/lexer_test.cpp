@@ -106,7 +106,7 @@ TEST(Lexer, Diagnostics) {
       // 6553 * 10 + 6 wraps to 0 without a wrong quotient; still too big.
       {"VAR x; DO x := 65536; END", diag("1: number out of range")},
       {"VAR x; DO x := 99999999; END", diag("1: number out of range")},
-      {"VAR x;\nDO x := 'ab'; END", diag("2: missing '\\''") + diag("2: missing '\\''") +
+      {"VAR x;\nDO x := 'ab'; END", diag("2: missing '''") + diag("2: missing '''") +
                                          diag("2: missing ';'") + diag("2: bad statement") +
                                          diag("2: EOF found in error recovery") + "terminating.\r\n"},
       {"VAR " + long_name + "; DO END", diag("1: symbol too long") + "terminating.\r\n"},
