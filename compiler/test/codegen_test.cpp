@@ -169,6 +169,11 @@ TEST(Declarations, DebugInformation) {
                        "CLAB 4\nHDR\nHINT 1\nLSYM -2 1 \"a\"\nLINE 4\nLSYM 1 1 \"t\"\nSTACK 1\n"
                        "LINE 5\nLDL -2\nSAVL 1\nSTACK -1\nNUM 0\nPOP\nCLAB 3\nEND\n"
                        "CLAB 1\nHDR\nHINT 0\nEND\n"});
+  // In a method: instance variables, the receiver-shifted arguments, and
+  // locals one slot further from the frame.
+  expect_declarations({"#debug; CLASS c() VAR n; PUBLIC m(a) DO VAR t; END END DO END",
+                       "ISYM 0 1 \"n\"\nCLAB 3\nMHDR\nHINT 2\nLSYM -3 1 \"a\"\nLINE 1\nLSYM 2 1 \"t\"\n"
+                       "STACK 1\nSTACK -1\nNUM 0\nPOP\nCLAB 2\nENDM\nCLAB 1\nHDR\nHINT 0\nEND\n"});
 }
 
 TEST(Statements, ConditionalsAndLoops) {
