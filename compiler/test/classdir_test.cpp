@@ -269,6 +269,11 @@ TEST(SymbolTable, Limits) {
   for (int i = 0; i < 48; ++i) names += (i ? ", " : "") + std::string(125, 'n') + std::to_string(100 + i);
   auto full = compile(names + "; DO END");
   EXPECT_EQ(full.err, diag("1: out of name space: " + std::string(125, 'n') + "147") + kEnd);
+  // Labels 2 to 65535 serve 65534 strings; the next one has none left.
+  std::string strings = "VAR x; DO ";
+  for (int i = 0; i < 65535; ++i) strings += "x:=\"\";";
+  auto labels = compile(strings + " END");
+  EXPECT_EQ(labels.err, diag("1: out of labels") + kEnd);
 }
 
 }  // namespace
