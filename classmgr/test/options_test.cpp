@@ -114,8 +114,9 @@ TEST(CommandLine, OutputThatCannotBeWritten) {
   if (!t::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   t::TempDir dir;
   t::write_file(dir.file("d"), cdir({{"c", 1, 2, CLSS}}));
-  auto r = t::run({"/bin/sh", "-c", "exec \"$0\" -l d >/dev/full", t::tool("vkcm")}, {},
-                  {.cwd = dir.path()});
+  t::RunOptions in_dir;
+  in_dir.cwd = dir.path();
+  auto r = t::run({"/bin/sh", "-c", "exec \"$0\" -l d >/dev/full", t::tool("vkcm")}, {}, in_dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, error("file write error"));
   r = t::run({"/bin/sh", "-c", "exec \"$0\" -h >/dev/full", t::tool("vkcm")});
