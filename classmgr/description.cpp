@@ -27,8 +27,6 @@ class Reader {
     field_ = 0;
     line_ended_ = false;
   }
-  int line() const { return line_; }
-  int field() const { return field_; }
 
   // Reads the next field, keeping at most `max` characters; the byte that
   // ends it is consumed. Once a line end has ended a field, the rest of
