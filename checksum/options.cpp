@@ -1,7 +1,8 @@
 #include "options.h"
 
+#include <string_view>
+
 #include "core.h"
-#include "viostream.h"
 
 namespace vek::checksum {
 
@@ -19,13 +20,13 @@ constexpr Letter kLetters[] = {
     {'u', Mode::Update},
 };
 
-constexpr const char* kUsage[] = {
-    "Usage: vksum [-cdmu]",
-    "-c - check checksums for files listed in sysin",
-    "-d - create digest for data in sysin",
-    "-m - make checksums for files listed in sysin",
-    "-u - update checksums of files listed in sysin",
-};
+// Lines on standard error end in CR LF, like every message.
+constexpr std::string_view kUsage =
+    "Usage: vksum [-cdmu]\r\n"
+    "-c - check checksums for files listed in sysin\r\n"
+    "-d - create digest for data in sysin\r\n"
+    "-m - make checksums for files listed in sysin\r\n"
+    "-u - update checksums of files listed in sysin\r\n";
 
 }  // namespace
 
@@ -44,12 +45,6 @@ std::optional<Mode> parse(std::span<const char* const> args) {
   return mode;
 }
 
-void usage() {
-  char buffer[512];
-  io::Stream err;
-  err.attach(2, buffer, sizeof buffer, io::kWrite);
-  for (const char* line : kUsage) err.writef("%S%S", {line, core::kNewline});
-  err.flush();
-}
+void usage() { core::write(2, kUsage.data(), kUsage.size()); }
 
 }  // namespace vek::checksum
