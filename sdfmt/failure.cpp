@@ -1,0 +1,35 @@
+#include "failure.h"
+
+#include <iterator>
+#include <string>
+
+#include "core.h"
+#include "vstring.h"
+
+namespace vek::sdfmt {
+
+namespace {
+
+// Indexed by Message.
+constexpr const char* kTexts[] = {
+    "word too long (htmlize)",
+    "out of space for index",
+    "too many headers",
+    "file creation error",
+    "too many sections or topics",
+    "too many styles",
+    "could not open keyword file",
+    "cannot create workfile (vksdfmt.tmp)",
+    "cannot re-open vksdfmt.tmp",
+    "file write error",
+};
+static_assert(std::size(kTexts) == static_cast<size_t>(Message::WriteError) + 1);
+
+}  // namespace
+
+void report(Message m) {
+  std::string line = str::format("VKSDFMT: %S%S", {kTexts[static_cast<size_t>(m)], core::kNewline});
+  core::write(2, line.data(), line.size());
+}
+
+}  // namespace vek::sdfmt

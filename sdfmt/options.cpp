@@ -1,0 +1,134 @@
+#include "options.h"
+
+#include "core.h"
+#include "viostream.h"
+#include "vstring.h"
+
+namespace vek::sdfmt {
+
+namespace {
+
+enum class Effect : uint8_t {
+  Banner, Embed, Frame, Indent, Omit, Reformat, Short, Title, Explode,
+  TableHeadings, Standout, First, Length, Keywords, Colours, Font,
+  TableColours, Style,
+};
+
+struct Option {
+  char letter;
+  uint8_t args;
+  Effect effect;
+};
+
+constexpr Option kOptions[] = {
+    {'b', 0, Effect::Banner},        {'e', 0, Effect::Embed},
+    {'f', 0, Effect::Frame},         {'i', 0, Effect::Indent},
+    {'o', 0, Effect::Omit},          {'r', 0, Effect::Reformat},
+    {'s', 0, Effect::Short},         {'t', 0, Effect::Title},
+    {'x', 0, Effect::Explode},       {'H', 0, Effect::TableHeadings},
+    {'S', 0, Effect::Standout},      {'h', 1, Effect::First},
+    {'l', 1, Effect::Length},        {'k', 1, Effect::Keywords},
+    {'C', 3, Effect::Colours},       {'F', 1, Effect::Font},
+    {'T', 3, Effect::TableColours},  {'Y', 1, Effect::Style},
+};
+
+constexpr const char* kUsage[] = {
+    "Usage: vksdfmt [-befior[r[r]]stx[x]HS] [-h#] [-l#] [-k file]",
+    "              [-C b t l] [-F attr] [-T h d b] [-Y style]",
+    "-b        print banner (generator message)",
+    "-e        generate embeddable document (without TOC)",
+    "-f        generate HTML frame (HTML,HEAD,BODY,etc)",
+    "-h N      start H2 numbering at N",
+    "-i        indent document (with -r)",
+    "-k file   generate HTML keywords from 'file'",
+    "-l len    set line length to len (with -r, default=64)",
+    "-o        omit the first subheading of each section",
+    "-r        re-format SD, do not generate HTML",
+    "-rr[r]    more -r's re-format harder",
+    "-s        generate short section anchor names",
+    "-t        generate title (H1 heading)",
+    "-x        explode the document into separate HTML files",
+    "-xx       explode harder",
+    "-C B T L  use these colors for Background, Text, Links",
+    "-F attr   use this font Attribute for standout text (-S)",
+    "-H        generate table headings",
+    "-S        convert all-upper-case words to standout",
+    "-T H D B  use these colors for table Headings, Data, Borders",
+    "-Y style  add this CSS Style element to HTML header",
+    "",
+};
+
+const Option* find(char letter) {
+  for (const Option& o : kOptions)
+    if (o.letter == letter) return &o;
+  return nullptr;
+}
+
+// False when the style table is full.
+bool apply(Effect e, const char* const* arg, Settings& s) {
+  switch (e) {
+    case Effect::Banner: s.banner = true; break;
+    case Effect::Embed: s.toc = s.frame = false; break;
+    case Effect::Frame: s.frame = true; break;
+    case Effect::Indent: s.indent = true; break;
+    case Effect::Omit: s.omit_first = true; break;
+    case Effect::Reformat:
+      // The first r leaves HTML, each further one re-formats harder.
+      if (s.html) s.html = false;
+      else if (s.level < 2) ++s.level;
+      break;
+    case Effect::Short: s.short_anchors = true; break;
+    case Effect::Title: s.title = true; break;
+    case Effect::Explode:
+      if (s.explode < 2) ++s.explode;
+      s.frame = true;
+      break;
+    case Effect::TableHeadings: s.table_headings = true; break;
+    case Effect::Standout: s.standout = true; break;
+    case Effect::First: s.first = str::strtonum(arg[0], 10); break;
+    case Effect::Length: s.line_length = static_cast<int16_t>(str::strtonum(arg[0], 10)); break;
+    case Effect::Keywords: s.keywords = arg[0]; break;
+    case Effect::Colours:
+      for (int i = 0; i < 3; ++i) s.body[i] = arg[i];
+      s.frame = true;
+      break;
+    case Effect::Font: s.font = arg[0]; break;
+    case Effect::TableColours:
+      for (int i = 0; i < 3; ++i) s.table[i] = arg[i];
+      s.table_colours = true;
+      break;
+    case Effect::Style:
+      if (s.style_count == kMaxStyles) return false;
+      s.styles[s.style_count++] = arg[0];
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+Parsed parse(std::span<const char* const> args, Settings& s) {
+  s.words = args;
+  size_t next = 0;
+  while (next < args.size()) {
+    const char* word = args[next++];
+    if (word[0] != '-') return Parsed::Usage;
+    for (const char* p = word + 1; *p; ++p) {
+      const Option* o = find(*p);
+      if (!o || args.size() - next < o->args) return Parsed::Usage;
+      if (!apply(o->effect, args.data() + next, s)) return Parsed::TooManyStyles;
+      next += o->args;
+    }
+  }
+  return Parsed::Ok;
+}
+
+void usage() {
+  char buffer[1024];
+  io::Stream err;
+  err.attach(2, buffer, sizeof buffer, io::kWrite);
+  for (const char* line : kUsage) err.writef("%S%S", {line, core::kNewline});
+  err.flush();
+}
+
+}  // namespace vek::sdfmt

@@ -1,0 +1,56 @@
+#include "output.h"
+
+#include "core.h"
+#include "failure.h"
+
+namespace vek::sdfmt {
+
+namespace {
+
+void check(long written) {
+  if (written < 0) fail(Message::WriteError);
+}
+
+}  // namespace
+
+void Sink::attach(int handle, bool indent) {
+  // Line ends are written as such, so that a copy of what a Sink wrote can
+  // pass through another one unchanged.
+  stream_.attach(handle, 1024, io::kWrite);
+  indent_ = indent;
+  at_start_ = true;
+}
+
+void Sink::start_line() {
+  if (at_start_ && indent_) check(stream_.writec('\t'));
+  at_start_ = false;
+}
+
+void Sink::put(std::string_view text) {
+  start_line();
+  check(stream_.write(text));
+}
+
+void Sink::put(char c) {
+  start_line();
+  check(stream_.writec(static_cast<unsigned char>(c)));
+}
+
+void Sink::putf(const char* fmt, std::initializer_list<str::Arg> args) {
+  start_line();
+  check(stream_.writef(fmt, args));
+}
+
+void Sink::end() {
+  start_line();
+  check(stream_.write(core::kNewline));
+  at_start_ = true;
+}
+
+void Sink::copy(const char* bytes, size_t n) { check(stream_.write(bytes, n)); }
+
+void Sink::flush() {
+  if (stream_.flush() < 0) fail(Message::WriteError);
+}
+
+}  // namespace vek::sdfmt

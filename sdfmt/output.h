@@ -1,0 +1,44 @@
+// Where the formatter's lines go: a buffered stream over a file handle,
+// with the system's line end and, with -i, a tab in front of every line.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+
+#include "viostream.h"
+#include "vstring.h"
+
+namespace vek::sdfmt {
+
+class Sink {
+ public:
+  void attach(int handle, bool indent);
+
+  // Adds text to the current line.
+  void put(std::string_view text);
+  void put(char c);
+  void putf(const char* fmt, std::initializer_list<str::Arg> args);
+  // Ends the current line (an empty one when nothing was put).
+  void end();
+  void line(std::string_view text) {
+    put(text);
+    end();
+  }
+  // Bytes that already are whole lines, such as a copy of the work file.
+  void copy(const char* bytes, size_t n);
+
+  // Every failure to write throws Failure{WriteError}.
+  void flush();
+  // After a failure: what can still be written is, without complaint.
+  void flush_quietly() { stream_.flush(); }
+
+ private:
+  void start_line();
+
+  io::Stream stream_;
+  bool indent_ = false;
+  bool at_start_ = true;
+};
+
+}  // namespace vek::sdfmt
