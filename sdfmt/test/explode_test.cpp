@@ -7,7 +7,6 @@
 namespace {
 
 using namespace vek::sdfmt::test;
-using vek::test::escaped;
 using vek::test::read_file;
 using vek::test::TempDir;
 

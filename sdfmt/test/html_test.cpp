@@ -7,21 +7,6 @@
 namespace {
 
 using namespace vek::sdfmt::test;
-using vek::test::escaped;
-
-struct Case {
-  const char* what;
-  std::vector<std::string> args;
-  std::string input;
-  std::string out;
-};
-
-void check(const Case& c) {
-  auto r = vksdfmt(c.args, c.input);
-  EXPECT_EQ(r.out, c.out) << c.what << "\n" << escaped(r.out);
-  EXPECT_EQ(r.err, "") << c.what;
-  EXPECT_EQ(r.status, 0) << c.what;
-}
 
 // -e leaves out the frame and the table of contents: the body alone.
 TEST(Blocks, EachKindWithItsTags) {
@@ -228,7 +213,7 @@ TEST(Page, KeywordFileLinesBecomeMetaElements) {
                           "<META name=\"keywords\" content=\"html &amp; more\">",
                           "<META name=\"keywords\" content=\"\">", "<META name=\"keywords\" content=\"last\">",
                           "</HEAD>", "<BODY>", "</BODY>", "</HTML>"}))
-      << escaped(r.out);
+      << vek::test::escaped(r.out);
   EXPECT_EQ(r.status, 0);
 }
 

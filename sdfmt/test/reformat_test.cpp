@@ -7,21 +7,6 @@
 namespace {
 
 using namespace vek::sdfmt::test;
-using vek::test::escaped;
-
-struct Case {
-  const char* what;
-  std::vector<std::string> args;
-  std::string input;
-  std::string out;
-};
-
-void check(const Case& c) {
-  auto r = vksdfmt(c.args, c.input);
-  EXPECT_EQ(r.out, c.out) << c.what << "\n" << escaped(r.out);
-  EXPECT_EQ(r.err, "") << c.what;
-  EXPECT_EQ(r.status, 0) << c.what;
-}
 
 const std::string kBlocks = doc({"", "  Title", "", "para line  one", "\tpara line two", "- item", "  cont", "| pre", "|",
                                  "a\tb", "", "", "7) Sec  heading", "", "", "3.9 Sub", "", "", "x) Next", "", "",

@@ -35,6 +35,13 @@ vek::test::RunResult vksdfmt(std::vector<std::string> args, std::string_view inp
   return r;
 }
 
+void check(const Case& c) {
+  auto r = vksdfmt(c.args, c.input);
+  EXPECT_EQ(r.out, c.out) << c.what << "\n" << vek::test::escaped(r.out);
+  EXPECT_EQ(r.err, "") << c.what;
+  EXPECT_EQ(r.status, 0) << c.what;
+}
+
 std::vector<std::string> entries(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());

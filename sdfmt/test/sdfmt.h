@@ -23,6 +23,15 @@ std::string message(std::string_view text);
 vek::test::RunResult vksdfmt(std::vector<std::string> args, std::string_view input,
                              const std::string& dir = {});
 
+// A document, the arguments, and the standard output of a successful run.
+struct Case {
+  const char* what;
+  std::vector<std::string> args;
+  std::string input;
+  std::string out;
+};
+void check(const Case& c);
+
 // Names of the entries of dir, sorted.
 std::vector<std::string> entries(const std::string& dir);
 
