@@ -173,25 +173,37 @@ TEST(WorkFile, OnlyForATableOfContents) {
   for (const char* option : {"-e", "-r", "-rrr"}) EXPECT_EQ(vksdfmt({option}, "T\n", d.path()).status, 0) << option;
 }
 
-// Runs vksdfmt in dir with its standard output going to `out`; the
-// document is written through a pipe, and `between` runs after `first`
-// has been written and the work file exists.
-int run_in_steps(const std::string& dir, const char* out, const std::string& first, const std::string& rest,
-                 void (*between)(const std::string& dir, pid_t pid), std::string& err) {
+// A run of vksdfmt that the test steps into: the document goes through a
+// pipe, and `between` runs once `first` is written and the work file
+// exists.
+struct Steps {
+  const char* out = "/dev/null";  // standard output
+  std::string first = {}, rest = {};
+  void (*between)(const std::string& dir, pid_t pid) = nullptr;
+  bool dir_gone = false;  // the directory is removed before the tool starts
+};
+
+struct Ended {
+  int status;  // -1 when the tool did not exit
+  std::string err;
+};
+
+Ended run_in_steps(const std::string& dir, const Steps& steps) {
   // Writing to a tool that has ended must not end the test.
   signal(SIGPIPE, SIG_IGN);
   int in[2];
-  if (pipe(in) != 0) return -1;
-  const std::string err_path = dir + "/../err";
+  if (pipe(in) != 0) return {-1, "pipe"};
+  const std::string err_path = dir + ".err";
   pid_t pid = fork();
   if (pid == 0) {
     signal(SIGPIPE, SIG_DFL);
     dup2(in[0], 0);
     close(in[0]);
     close(in[1]);
-    int o = open(out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int o = open(steps.out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (o < 0 || e < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    if (steps.dir_gone && rmdir(dir.c_str()) != 0) _exit(126);
     dup2(o, 1);
     dup2(e, 2);
     std::string tool = vek::test::tool("vksdfmt");
@@ -199,30 +211,44 @@ int run_in_steps(const std::string& dir, const char* out, const std::string& fir
     _exit(127);
   }
   close(in[0]);
-  bool ok = write(in[1], first.data(), first.size()) == static_cast<ssize_t>(first.size());
-  for (int i = 0; i < 500 && !vek::test::exists(dir + "/vksdfmt.tmp"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (between) between(dir, pid);
-  ok = ok && write(in[1], rest.data(), rest.size()) == static_cast<ssize_t>(rest.size());
+  bool ok = write(in[1], steps.first.data(), steps.first.size()) == static_cast<ssize_t>(steps.first.size());
+  if (steps.between) {
+    for (int i = 0; i < 500 && !vek::test::exists(dir + "/vksdfmt.tmp"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    steps.between(dir, pid);
+  }
+  ok = ok && write(in[1], steps.rest.data(), steps.rest.size()) == static_cast<ssize_t>(steps.rest.size());
   close(in[1]);
   int status = 0;
   waitpid(pid, &status, 0);
-  err = vek::test::read_file(err_path).value_or("");
+  Ended ended{ok && WIFEXITED(status) ? WEXITSTATUS(status) : -1, vek::test::read_file(err_path).value_or("")};
   std::filesystem::remove(err_path);
-  return ok && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return ended;
+}
+
+TEST(WorkFile, DirectoryGone) {
+  TempDir parent;
+  const std::string dir = parent.file("run");
+  std::filesystem::create_directory(dir);
+  Ended e = run_in_steps(dir, {.first = "T\n", .dir_gone = true});
+  EXPECT_EQ(e.status, 1);
+  EXPECT_EQ(e.err, message("cannot create workfile (vksdfmt.tmp)"));
 }
 
 TEST(WorkFile, ReplacedDuringTheRun) {
   TempDir parent;
   const std::string dir = parent.file("run");
   std::filesystem::create_directory(dir);
-  std::string err;
-  int status = run_in_steps(dir, (dir + "/out").c_str(), "T\n\n\n1) S\n", "text\n", [](const std::string& d, pid_t) {
-    std::filesystem::remove(d + "/vksdfmt.tmp");
-    vek::test::write_file(d + "/vksdfmt.tmp", "someone else's");
-  }, err);
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(err, message("cannot re-open vksdfmt.tmp"));
+  const std::string out = parent.file("out");
+  Ended e = run_in_steps(dir, {.out = out.c_str(),
+                               .first = "T\n\n\n1) S\n",
+                               .rest = "text\n",
+                               .between = [](const std::string& d, pid_t) {
+                                 std::filesystem::remove(d + "/vksdfmt.tmp");
+                                 vek::test::write_file(d + "/vksdfmt.tmp", "someone else's");
+                               }});
+  EXPECT_EQ(e.status, 1);
+  EXPECT_EQ(e.err, message("cannot re-open vksdfmt.tmp"));
   // The file that took its place is not the tool's to remove.
   EXPECT_EQ(vek::test::read_file(dir + "/vksdfmt.tmp"), "someone else's");
 }
@@ -233,13 +259,14 @@ TEST(WorkFile, RemovedWhenInterrupted) {
   TempDir parent;
   const std::string dir = parent.file("run");
   std::filesystem::create_directory(dir);
-  std::string err;
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     g_signal = sig;
-    run_in_steps(dir, "/dev/null", "T\n", "", [](const std::string& d, pid_t pid) {
-      EXPECT_TRUE(vek::test::exists(d + "/vksdfmt.tmp"));
-      kill(pid, g_signal);
-    }, err);
+    run_in_steps(dir, {.first = "T\n", .between = [](const std::string& d, pid_t pid) {
+                         EXPECT_TRUE(vek::test::exists(d + "/vksdfmt.tmp"));
+                         // The tool waits for input by now.
+                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                         kill(pid, g_signal);
+                       }});
     EXPECT_FALSE(vek::test::exists(dir + "/vksdfmt.tmp")) << sig;
   }
 }
@@ -248,9 +275,9 @@ TEST(Messages, WriteErrors) {
   TempDir parent;
   const std::string dir = parent.file("run");
   std::filesystem::create_directory(dir);
-  std::string err;
-  EXPECT_EQ(run_in_steps(dir, "/dev/full", "T\n", "text\n", nullptr, err), 1);
-  EXPECT_EQ(err, message("file write error"));
+  Ended full = run_in_steps(dir, {.out = "/dev/full", .first = "T\n", .rest = "text\n"});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, message("file write error"));
   EXPECT_EQ(entries(dir), std::vector<std::string>{});
 
   // A page that cannot take the place of what stands at its name.
