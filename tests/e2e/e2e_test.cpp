@@ -1,0 +1,49 @@
+// Every end-to-end program, compiled against the installation tree, linked
+// and run under vkx: its standard output, standard error and exit code.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "programs.h"
+
+namespace vek::e2e {
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.source; }
+
+namespace {
+
+using test::escaped;
+using test::TempDir;
+using test::tree;
+
+class Program : public testing::TestWithParam<Case> {};
+
+TEST_P(Program, Runs) {
+  const Case& c = GetParam();
+  TempDir dir;
+  Built b = build(c, dir.path(), tree());
+  ASSERT_TRUE(b.ok) << b.log;
+
+  std::vector<std::string> argv = {tree() + "/bin/vkx", c.name + ".vx"};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  test::RunOptions options;
+  options.cwd = dir.path();
+  options.env["VEKDIR"] = tree();
+  options.timeout_seconds = 20;
+  auto r = test::run(argv, c.input, options);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(escaped(r.out), escaped(c.out));
+  EXPECT_EQ(escaped(r.err), escaped(c.err));
+  EXPECT_EQ(r.status, c.status);
+}
+
+std::string name_of(const testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Programs, Program,
+                         testing::ValuesIn(discover(VEK_TEST_SOURCE_DIR "/programs", VEK_TEST_SOURCE_DIR "/programs")),
+                         name_of);
+INSTANTIATE_TEST_SUITE_P(Examples, Program,
+                         testing::ValuesIn(discover(VEK_SOURCE_DIR "/examples", VEK_TEST_SOURCE_DIR "/examples")),
+                         name_of);
+
+}  // namespace
+}  // namespace vek::e2e
