@@ -1,5 +1,7 @@
 #include "action.h"
 
+#include <fcntl.h>
+
 #include <cstring>
 #include <string_view>
 
@@ -8,12 +10,14 @@
 #include "messages.h"
 #include "model.h"
 #include "search.h"
-#include "services.h"
+#include "system.h"
 #include "words.h"
 
 namespace vek::make {
 
 namespace {
+
+using system::System;
 
 constexpr int kMaxArguments = 16;
 
@@ -97,7 +101,7 @@ class Redirected {
   explicit Redirected(const State& s) : s_(s) {}
   ~Redirected() {
     for (Handle& h : handles_) {
-      if (h.saved >= 0) sys::dup2(h.saved, h.standard);
+      if (h.saved >= 0) System::dup2(h.saved, h.standard);
       close(h);
     }
   }
@@ -105,13 +109,15 @@ class Redirected {
     Handle& h = handles_[standard];
     h.standard = standard;
     h.file = file;
-    h.saved = sys::dup(standard);
-    if (h.saved < 0 || sys::dup2(file, standard) < 0) fail(s_.line, Message::RedirectionFailed);
+    h.saved = System::dup(standard);
+    if (h.saved < 0) fail(s_.line, Message::RedirectionFailed);
+    fcntl(h.saved, F_SETFD, FD_CLOEXEC);  // the program gets the file, not the saved handle
+    if (System::dup2(file, standard) < 0) fail(s_.line, Message::RedirectionFailed);
   }
   void restore() {
     bool ok = true;
     for (Handle& h : handles_) {
-      if (h.saved >= 0 && sys::dup2(h.saved, h.standard) < 0) ok = false;
+      if (h.saved >= 0 && System::dup2(h.saved, h.standard) < 0) ok = false;
       close(h);
     }
     if (!ok) fail(s_.line, Message::CleanupFailed);
@@ -154,7 +160,7 @@ void run_action(State& s, const char* action) {
     if (w.count() == 0) return;
   }
   if (!s.options.no_builtin_cd && w.count() == 2 && std::strcmp(w[0], "cd") == 0) {
-    if (sys::chdir(w[1]) < 0) fail(s.line, Message::NoSuchDirectory, {w[1]});
+    if (System::chdir(w[1]) < 0) fail(s.line, Message::NoSuchDirectory, {w[1]});
     return;
   }
   Redirections r;
@@ -185,7 +191,7 @@ void run_action(State& s, const char* action) {
     if (file < 0) fail(s.line, r.append ? Message::CannotAppend : Message::CannotCreate, {r.output});
     redirected.redirect(1, file);
   }
-  int status = sys::spawn(program, w.from(1));
+  int status = System::spawn(program, w.from(1), 1);
   redirected.restore();
   if (status != 0 && !harmless) fail(s.line, Message::CommandFailed, {word});
 }

@@ -1,7 +1,7 @@
 #include "dates.h"
 
 #include "core.h"
-#include "services.h"
+#include "system.h"
 #include "vstring.h"
 
 namespace vek::make {
@@ -11,8 +11,8 @@ constexpr int kCompared = 7;  // the last byte is always 0
 }
 
 void read_date(const char* path, uint8_t date[8]) {
-  uint16_t status[sys::kStatusWords];
-  if (sys::stat(path, status) < 0) {
+  uint16_t status[system::kStatusWords];
+  if (system::System::stat(path, status) < 0) {
     core::memfill(date, 0, 8);
     return;
   }

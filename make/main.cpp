@@ -4,16 +4,16 @@
 
 #include "messages.h"
 #include "options.h"
-#include "services.h"
 #include "session.h"
 #include "state.h"
 
 int main(int argc, char** argv) {
   using namespace vek::make;
   int status = 1;
+  std::unique_ptr<State> s;
   try {
-    auto s = std::make_unique<State>();
-    sys::init();
+    s = std::make_unique<State>();
+    s->system.init();
     if (!parse(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0), s->options)) {
       usage();
     } else {
@@ -24,6 +24,6 @@ int main(int argc, char** argv) {
     report(f);
   } catch (...) {
   }
-  sys::fini();
+  if (s) s->system.fini();
   return status;
 }

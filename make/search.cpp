@@ -5,7 +5,7 @@
 
 #include "model.h"
 #include "output.h"
-#include "services.h"
+#include "system.h"
 #include "vstring.h"
 
 namespace vek::make {
@@ -37,8 +37,8 @@ bool exists(const State& s, const char* directory, const char* name, const char*
     str::nformat(found, kNameSize, "%S%S", {name, extension});
   }
   trace(s, 4, "locating program: %S", {found});
-  uint16_t status[sys::kStatusWords];
-  return sys::stat(found, status) == 0;
+  uint16_t status[system::kStatusWords];
+  return system::System::stat(found, status) == 0;
 }
 
 bool exists_with_extensions(const State& s, const char* directory, const char* name, char* found) {

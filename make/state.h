@@ -6,6 +6,7 @@
 #include <string>
 
 #include "options.h"
+#include "system.h"
 #include "vmem.h"
 
 namespace vek::make {
@@ -55,6 +56,7 @@ struct State {
   bool dos = false;                       // COMSPEC is set
   std::string comspec;
   int depth = 0;
+  system::System system;
 
   uint16_t heap[kPoolBytes / 2];
   mem::Pool pool{heap, kPoolBytes};

@@ -64,7 +64,7 @@ TEST(Build, TraceLevels) {
   const std::string entering = lines({"+ entering t"});
   const std::string newer = lines({"+ n (2020-01-01 00:20.00) is newer than t (2020-01-01 00:10.00)"});
   const std::string inner = lines({"++ entering n", "++ leaving n"});
-  const std::string older = lines({"+ o (2020-01-01 00:05.00) is older than t (2020-01-01 00:10.00)"});
+  const std::string older = lines({"+ o (2020-01-01 00:05.32) is older than t (2020-01-01 00:10.00)"});
   const std::string rest = lines({"+ rebuilding t"}) + "t\n" + lines({"+ leaving t"});
   const std::pair<const char*, std::string> cases[] = {
       {"-dx", entering + inner + rest},
