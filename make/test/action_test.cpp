@@ -18,6 +18,13 @@ const std::string kArgs = "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n";
 
 void add_args(const Workspace& w) { w.script("args", kArgs); }
 
+// Runs a makefile of one silent action in a workspace with the args script.
+vek::test::RunResult run_action(const std::string& action) {
+  Workspace w("t:\n\t@" + action + "\n");
+  add_args(w);
+  return vkmake(w);
+}
+
 TEST(Actions, BuiltinCd) {
   Workspace w("t:\n\tcd sub\n\t@cat here\n\tcd ..\n\t@cat top\n");
   mkdir(w.file("sub").c_str(), 0755);
@@ -100,9 +107,7 @@ TEST(Actions, RedirectionErrors) {
       {"./args > nodir/x", "cannot create file: nodir/x"},
   };
   for (const auto& [action, message] : cases) {
-    Workspace w(std::string("t:\n\t@") + action + "\n");
-    add_args(w);
-    auto r = vkmake(w);
+    auto r = run_action(action);
     EXPECT_EQ(r.status, 1) << action;
     EXPECT_EQ(r.out, "") << action;
     EXPECT_EQ(r.err, error(2, message)) << action;
@@ -110,17 +115,17 @@ TEST(Actions, RedirectionErrors) {
 }
 
 TEST(Actions, SixteenWords) {
-  std::string fifteen;
-  for (int i = 2; i <= 16; ++i) fifteen += " " + std::to_string(i);
-  Workspace w("t:\n\t@./args" + fifteen + " >out\n");
-  add_args(w);
-  auto r = vkmake(w);
+  // The redirection does not count.
+  std::string fifteen, printed;
+  for (int i = 2; i <= 16; ++i) {
+    fifteen += " " + std::to_string(i);
+    printed += "[" + std::to_string(i) + "]\n";
+  }
+  auto r = run_action("./args" + fifteen + " >/dev/stdout");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(w.read("out").substr(0, 8), "[2]\n[3]\n");
+  EXPECT_EQ(r.out, printed);
 
-  Workspace more("t:\n\t@./args" + fifteen + " 17\n");
-  add_args(more);
-  r = vkmake(more);
+  r = run_action("./args" + fifteen + " 17");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, error(2, "too many arguments: ./args" + fifteen + " 17"));
@@ -136,9 +141,7 @@ TEST(Actions, ProgramsNotFoundOrFailing) {
       {"\"./args\" x", ""},
   };
   for (const auto& [action, message] : cases) {
-    Workspace w(std::string("t:\n\t@") + action + "\n");
-    add_args(w);
-    auto r = vkmake(w);
+    auto r = run_action(action);
     EXPECT_EQ(r.status, message.empty() ? 0 : 1) << action;
     EXPECT_EQ(r.err, message.empty() ? "" : error(2, message)) << action;
   }
