@@ -2,6 +2,8 @@
 // and run under vkx: its standard output, standard error and exit code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "harness.h"
 #include "programs.h"
 
@@ -23,7 +25,7 @@ TEST_P(Program, Runs) {
   Built b = build(c, dir.path(), tree());
   ASSERT_TRUE(b.ok) << b.log;
 
-  std::vector<std::string> argv = {tree() + "/bin/vkx", c.name + ".vx"};
+  std::vector<std::string> argv = {tree() + "/bin/vkx", c.program + ".vx"};
   argv.insert(argv.end(), c.args.begin(), c.args.end());
   test::RunOptions options;
   options.cwd = dir.path();
@@ -36,7 +38,11 @@ TEST_P(Program, Runs) {
   EXPECT_EQ(r.status, c.status);
 }
 
-std::string name_of(const testing::TestParamInfo<Case>& info) { return info.param.name; }
+std::string name_of(const testing::TestParamInfo<Case>& info) {
+  std::string name = info.param.name;
+  std::replace(name.begin(), name.end(), '@', '_');
+  return name;
+}
 
 INSTANTIATE_TEST_SUITE_P(Programs, Program,
                          testing::ValuesIn(discover(VEK_TEST_SOURCE_DIR "/programs", VEK_TEST_SOURCE_DIR "/programs")),

@@ -122,7 +122,7 @@ TEST(FormatCases, VekFormatGivesTheBytesOfTheTable) {
   test::TempDir dir;
   test::write_file(dir.file("formats.vek"), program(rows));
   Case c;
-  c.name = "formats";
+  c.name = c.program = "formats";
   c.source = dir.file("formats.vek");
   c.module_dir = dir.path();
   c.link = {"vek", "string"};

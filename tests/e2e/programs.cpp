@@ -52,7 +52,8 @@ std::vector<Case> discover(const std::string& sources, const std::string& expect
     if (entry.path().extension() != ".out") continue;
     Case c;
     c.name = entry.path().stem().string();
-    c.source = sources + "/" + c.name + ".vek";
+    c.program = c.name.substr(0, c.name.find('@'));
+    c.source = sources + "/" + c.program + ".vek";
     c.module_dir = sources;
     auto text = read_file(c.source);
     if (!text) throw std::runtime_error(c.source + ": missing beside " + entry.path().string());
@@ -113,7 +114,7 @@ Built build(const Case& c, const std::string& dir, const std::string& tree) {
     b.log = c.source + ": vkld exit " + std::to_string(ld.status) + "\n" + ld.err;
     return b;
   }
-  b.program = dir + "/" + c.name + ".vx";
+  b.program = dir + "/" + c.program + ".vx";
   test::write_file(b.program, ld.out);
   b.ok = true;
   return b;

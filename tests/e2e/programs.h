@@ -12,8 +12,9 @@
 //   NAME.err     its standard error (default: empty)
 //   NAME.status  its exit code in decimal (default: 0)
 //
-// The expectations may lie in a directory of their own, as for the
-// examples. The same cases serve every way of running a program.
+// NAME@VARIANT.out (with NAME@VARIANT.in and so on) is one more run of
+// NAME.vek. The expectations may lie in a directory of their own, as for
+// the examples. The same cases serve every way of running a program.
 #pragma once
 
 #include <string>
@@ -22,7 +23,8 @@
 namespace vek::e2e {
 
 struct Case {
-  std::string name;                // NAME
+  std::string name;                // NAME or NAME@VARIANT
+  std::string program;             // NAME
   std::string source;              // path of NAME.vek
   std::string module_dir;          // where module sources are looked for
   std::vector<std::string> link;   // modules linked before the program
@@ -32,7 +34,8 @@ struct Case {
   int status = 0;
 };
 
-// Every program of `sources` whose NAME.out lies in `expectations`, by name.
+// A case for every NAME.out or NAME@VARIANT.out in `expectations` whose
+// NAME.vek lies in `sources`, by name.
 std::vector<Case> discover(const std::string& sources, const std::string& expectations);
 
 // The modules named on a source's "! link:" line.
@@ -46,6 +49,7 @@ struct Built {
 
 // Compiles the case's own modules and the program with the tree's vktrn in
 // dir (VEKDIR set to the tree) and links them with vkld into dir/NAME.vx.
+// The program runs in dir as NAME.vx, which is its argument 0.
 Built build(const Case& c, const std::string& dir, const std::string& tree);
 
 }  // namespace vek::e2e
