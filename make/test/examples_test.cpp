@@ -104,6 +104,18 @@ TEST_F(Examples, AChangedSourceRebuildsItsProgramOnly) {
   EXPECT_EQ(vkx(w_, {w_.file("rpn.vx")}, "3 4 + 2 *\n").out, "14\n");
 }
 
+TEST_F(Examples, DosPrograms) {
+  if (!t::exists(t::tool("vkcgexe")) || !t::exists(t::tree() + "/lib/vek.x"))
+    GTEST_SKIP() << "not built: vkcgexe and the native libraries";
+  auto r = vkmake(w_, {"-q", "exe"}, toolchain());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* p : kPrograms) {
+    auto exe = t::read_file(w_.file(std::string(p) + ".exe"));
+    ASSERT_TRUE(exe) << p;
+    EXPECT_EQ(exe->substr(0, 2), "MZ") << p;
+  }
+}
+
 TEST_F(Examples, CleanRemovesWhatWasBuilt) {
   auto r = vkmake(w_, {"-q", "clean"}, toolchain());
   EXPECT_EQ(r.status, 0) << r.err;
