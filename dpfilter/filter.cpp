@@ -9,7 +9,7 @@
 #include "copier.h"
 #include "failure.h"
 #include "references.h"
-#include "tempfile.h"
+#include "private_file.h"
 #include "vcode.h"
 
 namespace vek::dpf {
@@ -35,7 +35,7 @@ class Filter {
 
   int pass_ = 0;
   std::string path_;
-  TempFile temp_;
+  core::PrivateFile temp_;
   std::optional<Copier> copier_;
   References refs_;
   int entry_ = kNone;
