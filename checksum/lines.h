@@ -16,6 +16,8 @@ class Lines {
   explicit Lines(int fd);
   // The next line without its LF, or nullptr at the end of the input.
   const char* next();
+  // True when the lines ended because standard input could not be read.
+  bool failed() const { return in_.failed(); }
 
  private:
   io::Stream in_;

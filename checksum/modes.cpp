@@ -16,6 +16,8 @@ int Run::run(Mode mode) {
     case Mode::Digest: digest_input(); break;
   }
   if (!write_failed_ && out_.flush() < 0) write_failed_ = true;
+  // A list cut short by a failing input is no list either.
+  if (read_failed_) return 1;
   if (write_failed_) {
     // A list that did not arrive must not pass for a written one.
     report(Message::WriteError);
@@ -45,6 +47,7 @@ void Run::digest_input() {
   Sum sum;
   if (!digest(0, data_, sizeof data_, sum)) {
     report(Message::ReadError);
+    read_failed_ = true;
     return;
   }
   emit(line_, digest_line(line_, sum.state));
@@ -55,6 +58,13 @@ void Run::make() {
   Sum sum;
   while (const char* name = lines.next())
     if (sum_file(name, sum) && !emit(line_, list_line(line_, sum, name))) return;
+  input_failed(lines);
+}
+
+void Run::input_failed(const Lines& lines) {
+  if (!lines.failed()) return;
+  report(Message::ReadError);
+  read_failed_ = true;
 }
 
 void Run::check(bool update) {
@@ -73,6 +83,7 @@ void Run::check(bool update) {
              entry_.name);
     if (update && !emit(line_, list_line(line_, sum, entry_.name))) return;
   }
+  input_failed(lines);
 }
 
 }  // namespace vek::checksum

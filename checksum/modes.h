@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "digest.h"
+#include "lines.h"
 #include "list.h"
 #include "options.h"
 #include "viostream.h"
@@ -13,8 +14,8 @@ namespace vek::checksum {
 class Run {
  public:
   Run();
-  // The exit code: 0, also when files were reported; 1 when standard output
-  // refused the list.
+  // The exit code: 0, also when files were reported; 1 when standard input
+  // could not be read or standard output refused the list.
   int run(Mode mode);
 
  private:
@@ -25,9 +26,12 @@ class Run {
   bool sum_file(const char* name, Sum& sum);
   // False once standard output has failed.
   bool emit(const char* text, size_t n);
+  // Reports a failed read of standard input, which ended the lines early.
+  void input_failed(const Lines& lines);
 
   io::Stream out_;
   bool write_failed_ = false;
+  bool read_failed_ = false;
   Entry entry_;
   char line_[kListLineMax + 1];
   char out_buffer_[8192];

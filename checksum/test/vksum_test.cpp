@@ -182,7 +182,13 @@ TEST_F(Vksum, DigestOfStandardInput) {
   auto r = vek::test::run({"/bin/sh", "-c", "exec \"$0\" -d 0>/dev/null", vek::test::tool("vksum")});
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, msg("file read error")) << "standard input open only for writing";
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
+  for (const char* mode : {"-m", "-c", "-u"}) {
+    r = vek::test::run({"/bin/sh", "-c", "exec \"$0\" \"$1\" 0>/dev/null", vek::test::tool("vksum"), mode});
+    EXPECT_EQ(r.out, "") << mode;
+    EXPECT_EQ(r.err, msg("file read error")) << mode;
+    EXPECT_EQ(r.status, 1) << mode;
+  }
 }
 
 TEST_F(Vksum, InputLines) {

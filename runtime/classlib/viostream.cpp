@@ -22,6 +22,7 @@ int Stream::attach(int handle, char* buffer, size_t size, unsigned flags) {
   size_ = size;
   flags_ = flags;
   pos_ = end_ = 0;
+  read_failed_ = false;
   return 0;
 }
 
@@ -159,7 +160,10 @@ long Stream::fill() {
   if (!(flags_ & kRead)) return 0;
   long n = core::read(handle_, buffer_, size_);
   if (n <= 0) flags_ |= kEof;
-  if (n < 0) return -1;
+  if (n < 0) {
+    read_failed_ = true;
+    return -1;
+  }
   pos_ = 0;
   end_ = static_cast<size_t>(n);
   return n;

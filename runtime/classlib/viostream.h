@@ -93,6 +93,9 @@ class Stream {
     return reads(buf, N - 1);
   }
   bool eof() const { return flags_ & kEof; }
+  // True once a read from the file failed, which eof() alone cannot tell
+  // from the end of the file.
+  bool failed() const { return read_failed_; }
 
   // Moves the file position as core::seek does (how 0 from the start, 1
   // forward, 2 back from the end, 3 back), counted from the position the
@@ -120,6 +123,7 @@ class Stream {
   std::unique_ptr<char[]> own_buffer_;
   size_t own_size_ = 0;
   bool owns_handle_ = false;
+  bool read_failed_ = false;
 };
 
 }  // namespace vek::io

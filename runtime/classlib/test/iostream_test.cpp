@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -253,6 +254,36 @@ TEST_F(Iostream, AttachedHandlesAndNoBuffer) {
   Stream none;
   EXPECT_EQ(none.writec('x'), -1);
   EXPECT_EQ(none.readc(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A failing read looks like the end of the file to readc and reads; the
+// stream remembers which of the two it was.
+TEST_F(Iostream, AReadErrorIsToldFromTheEnd) {
+  Stream in;
+  ASSERT_EQ(in.open(file("ab").c_str(), 8, io::kRead), 0);
+  EXPECT_EQ(in.readc(), 'a');
+  EXPECT_EQ(in.readc(), 'b');
+  EXPECT_EQ(in.readc(), -1);
+  EXPECT_TRUE(in.eof());
+  EXPECT_FALSE(in.failed());
+
+  int fd = core::open(path.c_str(), 2);
+  ASSERT_GE(fd, 0);
+  int wronly = ::open(path.c_str(), O_WRONLY);
+  Stream bad;
+  bad.attach(wronly, 8, io::kRead);
+  char line[8];
+  EXPECT_EQ(bad.reads(line), 0);
+  EXPECT_TRUE(bad.eof());
+  EXPECT_TRUE(bad.failed());
+  bad.attach(fd, 8, io::kRead);
+  EXPECT_FALSE(bad.failed());
+  ::close(wronly);
+  core::close(fd);
 }
 
 }  // namespace
