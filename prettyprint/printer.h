@@ -1,0 +1,31 @@
+// One run of the printer: its streams, its error routine and its rules,
+// and the copy of the source from the prologue to the epilogue.
+#pragma once
+
+#include "report.h"
+#include "rules.h"
+#include "viostream.h"
+
+namespace vek::prettyprint {
+
+class Printer {
+ public:
+  Printer();
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
+
+  Rules& rules() { return rules_; }
+  Report& report() { return report_; }
+
+  // Prints the file named, or standard input; 0, or Stopped after an error.
+  int print(const char* input);
+
+ private:
+  char in_buffer_[1024];
+  char out_buffer_[1024];
+  io::Stream in_, out_;
+  Report report_;
+  Rules rules_;
+};
+
+}  // namespace vek::prettyprint
