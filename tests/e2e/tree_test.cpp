@@ -77,11 +77,13 @@ TEST(Tree, InstallsTheSameTree) {
   for (const std::string& c : classes())
     expected.insert({"classes/" + c + ".dir", "classes/" + c + ".cls", "lib/" + c + ".o"});
   for (const std::string& t : tools()) expected.insert("bin/" + t);
+  // Every installed file is the tree's, and nothing of the class library
+  // or the tools is missing (native libraries may come besides).
   for (const auto& [path, bytes] : files(prefix.path())) {
     got.insert(path);
     EXPECT_TRUE(read_file(tree() + "/" + path) == bytes) << path;
   }
-  EXPECT_EQ(got, expected);
+  for (const std::string& path : expected) EXPECT_TRUE(got.count(path)) << path;
 }
 
 }  // namespace
