@@ -2,17 +2,17 @@
 
 #include "core_services.h"
 #include "extension.h"
+#include "system_ext.h"
+#include "ttyctl_ext.h"
 #include "xmem.h"
 
 namespace vek::vm {
 
 std::span<const Extension> extensions() {
-  // System and TTYCtl bring their tables with their own modules; until then
-  // they offer no procedure, so an IPROC naming one is unsupported.
   static const Extension kExtensions[] = {
       {"VEK", core_procedures()},
-      {"System", {}},
-      {"TTYCtl", {}},
+      {"System", system_procedures()},
+      {"TTYCtl", ttyctl_procedures()},
       {"XMem", xmem_procedures()},
   };
   return kExtensions;

@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "extension.h"
+#include "system_ext.h"
+#include "ttyctl_ext.h"
 #include "xmem.h"
 
 namespace vek::vm {
@@ -86,7 +88,8 @@ class Machine {
   char** argv = nullptr;
 
   XMemBlocks xmem;
-  // The System and TTYCtl extensions keep their state here.
+  SystemState system;
+  TtyState tty;
 
   // The byte an address argument refers to; an argument the CMAP did not
   // mark as an address is taken as a data address all the same.
@@ -105,11 +108,13 @@ class Machine {
 
   // Ends the run with the exit status.
   [[noreturn]] void leave(int status);
+  // Runs the hooks now (each runs once only), for a procedure that writes
+  // a last message once the terminal is back before it leaves.
+  void run_hooks();
   // Ends the run with the fault report of regs and code, and status 2.
   [[noreturn]] void fault(const char* message, std::string_view detail = {});
 
  private:
-  void run_hooks();
   static constexpr int kHooks = 4;
   Hook hooks_[kHooks] = {};
   int nhooks_ = 0;
