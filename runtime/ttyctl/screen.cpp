@@ -38,6 +38,11 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 short pair_of(int fg, int bg) { return static_cast<short>(bg * 8 + (7 - fg)); }
 
+// Without colours an attribute with a background shows in reverse video:
+// the background bits where they stand against the foreground bits, as
+// the console does without colour (0x70 and 0x1E reverse, 0x07 not).
+bool reverse(uint8_t attr) { return (attr & 0x70) > (attr & 0x07); }
+
 void at_exit() {
   if (active) active->close();
 }
@@ -143,11 +148,10 @@ int Screen::height() const { return term_ ? getmaxy(stdscr) : 0; }
 
 void Screen::put(int row, int col, uint8_t ch, uint8_t attr) {
   if (!term_ || row < 0 || col < 0 || row >= height() || col >= width()) return;
-  int fg = attr & 7, bg = attr >> 4 & 7;
   attr_t a = (attr & 0x08 ? A_BOLD : 0) | (attr & 0x80 ? A_BLINK : 0);
   short pair = 0;
-  if (colours_) pair = pair_of(fg, bg);
-  else if (bg > fg) a |= A_REVERSE;
+  if (colours_) pair = pair_of(attr & 7, attr >> 4 & 7);
+  else if (reverse(attr)) a |= A_REVERSE;
   if (unicode_) {
     wchar_t text[2] = {static_cast<wchar_t>(glyph(ch)), 0};
     cchar_t c;
@@ -173,8 +177,7 @@ void Screen::shift_rows(int top, int bottom, int n, uint8_t attr) {
   if (top > bottom || n == 0) return;
   // The background is what curses fills new lines with; it goes back to a
   // plain blank at once, as it also colours every later character.
-  int fg = attr & 7, bg = attr >> 4 & 7;
-  chtype fill = ' ' | (colours_ ? COLOR_PAIR(pair_of(fg, bg)) : (bg > fg ? A_REVERSE : 0));
+  chtype fill = ' ' | (colours_ ? COLOR_PAIR(pair_of(attr & 7, attr >> 4 & 7)) : reverse(attr) ? A_REVERSE : 0);
   wbkgdset(stdscr, fill);
   wsetscrreg(stdscr, top, bottom);
   scrollok(stdscr, TRUE);

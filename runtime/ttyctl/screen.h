@@ -34,8 +34,8 @@ class Screen {
 
   int width() const;
   int height() const;
-  // Whether the terminal shows colours; without them an attribute whose
-  // background is brighter than its foreground shows in reverse video.
+  // Whether the terminal shows colours; without them an attribute with a
+  // background colour shows in reverse video.
   bool colours() const { return colours_; }
 
   // A cell: the byte, shown as its code page 437 glyph, with the attribute
