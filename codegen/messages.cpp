@@ -1,0 +1,93 @@
+#include "messages.h"
+
+#include <charconv>
+#include <iterator>
+
+#include "core.h"
+#include "vstring.h"
+
+namespace vek::cg {
+
+namespace {
+
+// Indexed by Message.
+constexpr const char* kTexts[] = {
+    "accumulator not active in PUSH()",
+    "stack underflow in POP()",
+    "unknown instruction in LOAD()",
+    "accumulator not active in UNARY()",
+    "unknown instruction in UNARY()",
+    "too few operands in BINARY()",
+    "@local in BINARY()",
+    "@ivar in BINARY()",
+    "bad mode in BINARY()",
+    "stack underflow in BINARY()",
+    "unknown relation in BINARY()",
+    "too few operands in STORE()",
+    "bad mode in STORE()",
+    "no active reg in PCALL(CALR)",
+    "too few operands in BRANCH()",
+    "too few operands in GENERATE(?NEXT)",
+    "too few operands in GENERATE(SWAP)",
+    "unknown instruction in GENERATE()",
+    "LOADLIB: missing signature",
+    "mklabel: label too big",
+    "label redefinition",
+    "find: label too big",
+    "undefined label",
+    "data segment overflow",
+    "text segment overflow",
+    "too many BSS references",
+    "too many forward references",
+    "bad interface mapping",
+    "unbalanced stack at END",
+    "unsupported Vcode version",
+    "The SYS mechanism is not supported by VKCGEE",
+    "unresolved CALX (external reference)",
+    "unresolved ICALX (external interface)",
+    "string too long",
+    "cannot create temporary file",
+    "cannot create data file",
+    "cannot reopen temporary file",
+    "cannot reopen data segment file",
+    "too many libraries",
+    "library path too long",
+    "no such extension library",
+    "file read error",
+    "corrupt library file",
+    "too many library names",
+    "too many interface procedures",
+    "unresolved interface procedure",
+    "interface ID out of range",
+    "magic match failed",
+    "invalid opcode",
+    "unexpected end of input",
+    "file write error",
+};
+static_assert(std::size(kTexts) == static_cast<size_t>(Message::FileWriteError) + 1);
+
+}  // namespace
+
+const char* text(Message m) { return kTexts[static_cast<size_t>(m)]; }
+
+bool internal(Message m) { return m <= Message::MissingSignature; }
+
+void fail(Message m, std::string_view detail) { throw Failure{m, std::string(detail)}; }
+
+void report(int pass, uint64_t position, const Failure& f) {
+  // Positions are counted in 64 bits: the input may be longer than a word.
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, position).ptr;
+  std::string line = str::format("%SVKCGEXE(%D): %S: %S",
+                                 {internal(f.message) ? "internal error: " : "", pass,
+                                  std::string_view(digits, static_cast<size_t>(end - digits)),
+                                  text(f.message)});
+  if (!f.detail.empty()) {
+    line += ": ";
+    line += f.detail;
+  }
+  line += core::kNewline;
+  core::write(2, line.data(), line.size());
+}
+
+}  // namespace vek::cg

@@ -1,0 +1,120 @@
+#include "passes.h"
+
+#include <csignal>
+#include <memory>
+
+#include "core.h"
+#include "data.h"
+#include "executable.h"
+#include "generator.h"
+#include "labels.h"
+#include "libraries.h"
+#include "messages.h"
+#include "reader.h"
+#include "tempfiles.h"
+#include "text.h"
+#include "viostream.h"
+#include "vstring.h"
+
+namespace vek::cg {
+
+namespace {
+
+constexpr size_t kBuffer = 1024;
+
+// Everything one run keeps, in fixed tables.
+struct State {
+  Labels labels;
+  Libraries libraries;
+  DataSegment data{labels};
+  Text text;
+  Reader reader;
+  Instruction insn;
+  Generator generator{text, labels, data, libraries, reader};
+  TempFile copy{0}, data_file{1};
+  int pass = 1;
+};
+
+void translate(State& s) {
+  int c = s.reader.opcode();
+  if (c != vcode::kMagic) fail(Message::MagicMatchFailed);
+  do {
+    s.reader.operands(static_cast<uint8_t>(c), s.insn);
+    s.generator.generate(s.insn);
+  } while ((c = s.reader.opcode()) >= 0);
+}
+
+void flush(io::Stream& stream) {
+  if (stream.flush() < 0) fail(Message::FileWriteError);
+}
+
+int passes(State& s, const Options& options) {
+  // Pass 1.
+  if (!s.copy.create(copy_path(options.directory))) fail(Message::CannotCreateTemporary);
+  if (!s.data_file.create(data_path(options.directory))) fail(Message::CannotCreateData);
+  io::Stream in, copy, data;
+  in.attach(0, kBuffer, io::kRead);
+  copy.attach(s.copy.fd(), kBuffer, io::kWrite);
+  data.attach(s.data_file.fd(), kBuffer, io::kWrite);
+  s.text.begin(nullptr);
+  s.data.begin(&data);
+  s.reader.begin(&in, &copy);
+  s.generator.begin(1);
+  s.libraries.load(false, s.text);
+  translate(s);
+  flush(copy);
+  flush(data);
+
+  // Pass 2.
+  s.pass = 2;
+  const uint32_t text_size = padded(s.text.position());
+  const uint16_t data_size = s.data.size();
+  s.labels.finish_pass1(data_size);
+  io::Stream out;
+  out.attach(1, kBuffer, io::kWrite);
+  uint8_t start_bytes[kHeaderSize + kStubSize];
+  start(start_bytes, text_size, data_size);
+  if (out.write(start_bytes, sizeof start_bytes) < 0) fail(Message::FileWriteError);
+  if (!s.copy.rewind()) fail(Message::CannotReopenTemporary);
+  io::Stream again;
+  again.attach(s.copy.fd(), kBuffer, io::kRead);
+  s.reader.begin(&again, nullptr);
+  s.text.begin(&out);
+  s.data.begin(nullptr);
+  s.generator.begin(2);
+  s.libraries.load(true, s.text);
+  translate(s);
+  s.copy.remove();
+  for (uint32_t at = s.text.position(); at < text_size; ++at)
+    if (out.writec('Z') < 0) fail(Message::FileWriteError);
+
+  if (!s.data_file.rewind()) fail(Message::CannotReopenData);
+  io::Stream back;
+  back.attach(s.data_file.fd(), kBuffer, io::kRead);
+  s.data.copy(back, out);
+  s.data_file.remove();
+  flush(out);
+  if (options.verbose) {
+    std::string line = str::format("text=%UD data=%UD bss=%UD%S",
+                                   {text_size, data_size, s.data.bss_size(), core::kNewline});
+    core::write(2, line.data(), line.size());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int run(const Options& options) {
+  // A closed standard output must end in "file write error", with the
+  // temporary files removed, not in SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
+  auto state = std::make_unique<State>();
+  try {
+    return passes(*state, options);
+  } catch (const Failure& f) {
+    report(state->pass, state->reader.position(), f);
+    return 1;
+  }
+}
+
+}  // namespace vek::cg

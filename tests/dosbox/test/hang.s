@@ -1,0 +1,3 @@
+; hang.com: never ends.
+        .text   256
+here:   jmps    here
