@@ -62,6 +62,8 @@ void Layout::before(uint16_t& flags, const Token& t) {
     }
     blank_written = true;
   }
+  // The source had white space here; keep one blank where the two tokens
+  // would otherwise read as one.
   if (!blank_written && !at_line_start_ && fuse(t)) {
     out_.put(' ');
     ++column_;
