@@ -5,21 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <memory>
+#include <functional>
 #include <regex>
-#include <thread>
+#include <set>
 
+#include "pane.h"
 #include "program.h"
-#include "tmux.h"
 
 namespace vkx_test {
 namespace {
 
 using vek::test::Cursor;
-using vek::test::read_file;
-using vek::test::TmuxOptions;
-using vek::test::TmuxSession;
 
 struct TtyCtl {
   explicit TtyCtl(Program& p)
@@ -35,58 +31,6 @@ struct TtyCtl {
   uint16_t clear, clreol, color, colors, columns, fini, init, lines, mode, move, query, readc,
       rscroll, scroll, writec, writes;
   Program& p;
-};
-
-// vkx runs the program in a pane, its standard output going to the file
-// "out", between two snapshots of the terminal modes taken by a shell.
-class Pane {
- public:
-  explicit Pane(const Program& p, std::vector<std::string> env = {}) {
-    vek::test::write_file(dir.file("prog.vx"), p.bytes());
-    std::vector<std::string> argv{"/usr/bin/env"};
-    argv.insert(argv.end(), env.begin(), env.end());
-    argv.insert(argv.end(), {"/bin/sh", "-c",
-                             "stty -g > before; \"$0\" prog.vx > out; echo $? > status; "
-                             "stty -g > after; echo shell-done; sleep 30",
-                             vek::test::tool("vkx")});
-    TmuxOptions o;
-    o.cwd = dir.path();
-    session = std::make_unique<TmuxSession>(argv, o);
-  }
-  // The words the program wrote, once there are n of them.
-  std::vector<int> words_written(size_t n) {
-    for (int i = 0; i < 500; ++i) {
-      std::vector<int> w = words(read_file(dir.file("out")).value_or(""));
-      if (w.size() >= n) return w;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return words(read_file(dir.file("out")).value_or(""));
-  }
-  // Waits until vkx has ended and the shell has taken its second
-  // snapshot; vkx's exit status, and whether the modes are as before.
-  std::pair<int, bool> ended() {
-    if (!session->wait_for("shell-done")) return {-1, false};
-    auto before = read_file(dir.file("before")), after = read_file(dir.file("after"));
-    int status = std::stoi(read_file(dir.file("status")).value_or("-1"));
-    return {status, before && after && *before == *after};
-  }
-  // Waits until the terminal's cursor stands at c (the screen is then up
-  // to date); false after a while.
-  bool cursor_at(Cursor c) {
-    for (int i = 0; i < 300; ++i) {
-      if (session->cursor() == c) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-  int vkx_pid() {
-    std::string sh = std::to_string(session->pid());
-    auto children = read_file("/proc/" + sh + "/task/" + sh + "/children");
-    return children && !children->empty() ? std::stoi(*children) : -1;
-  }
-
-  TempDir dir;
-  std::unique_ptr<TmuxSession> session;
 };
 
 struct ConsoleCase {
@@ -140,7 +84,7 @@ TEST(TtyCtl, ConsoleOutputBandsAndTheSavedCursor) {
     c.draw(t);
     p.num(1).out();  // drawn
     p.icall(t.readc, {}).op(POP).halt();
-    Pane pane(p);
+    Pane pane(p.bytes());
     ASSERT_EQ(pane.words_written(1).size(), 1u) << pane.session->log();
     EXPECT_TRUE(pane.cursor_at(c.cursor)) << pane.session->cursor().col << "," << pane.session->cursor().row;
     std::vector<std::string> expected = c.rows;
@@ -192,7 +136,7 @@ TEST(TtyCtl, ColourModeFromAnsicolor) {
     t.write("Rg");
     p.icall(t.columns, {}).out().icall(t.lines, {}).out().icall(t.mode, {3}).out();
     p.icall(t.fini, {}).out().icall(t.readc, {}).op(POP).halt();
-    Pane pane(p, c.env);
+    Pane pane(p.bytes(), c.env);
     EXPECT_EQ(pane.words_written(8), (std::vector<int>{0, 0, c.colors, 0, 80, 25, 0, 0}));
     ASSERT_TRUE(pane.session->wait_for("YbNmRg"));
     std::string s = pane.session->screen_with_attributes();
@@ -217,7 +161,7 @@ TEST(TtyCtl, ReadcCodesAndQueryLeavesTheKey) {
   const char* keys[] = {"Up", "F1", "Escape", "a", "Home", "NPage", "Enter"};
   for (size_t i = 0; i < std::size(keys); ++i) p.icall(t.readc, {}).out();
   p.halt();
-  Pane pane(p);
+  Pane pane(p.bytes());
   ASSERT_TRUE(pane.session->wait_for("ready")) << pane.session->log();
   ASSERT_EQ(pane.words_written(1), std::vector<int>{0});
   pane.session->keys({"q"});
@@ -271,7 +215,7 @@ TEST(TtyCtl, EveryWayOutGivesTheTerminalBack) {
     t.write("drawn");
     p.icall(t.fini, {}).out();
     c.end(p);
-    Pane pane(p);
+    Pane pane(p.bytes());
     ASSERT_EQ(pane.words_written(1), std::vector<int>{0}) << pane.session->log();
     if (c.status == 128 + SIGTERM) {
       ASSERT_TRUE(pane.session->wait_for("drawn"));
