@@ -21,7 +21,7 @@ constexpr MenuEntry kSaveMenu[] = {
     {'r', "Replace default configuration"}, {'s', "Save as local configuration"}};
 constexpr MenuEntry kQuitMenu[] = {{'y', "[Y] Quit (lose changes)"}, {'n', "[N] Do not quit"}};
 
-constexpr Word kWidestScreen = 128;
+constexpr int kWidestScreen = 128;
 
 // Saves the rc file where the user says; false when nothing was saved, so
 // that the changes are not lost on the way out.
@@ -73,8 +73,7 @@ int run_setup(Terminal& tty, const Environment& env, std::string* fatal) {
   // with the settings after it lost.
   ReadResult r = read_settings(rc.c_str(), s.settings);
   if (r.status == ReadResult::BadLine) return fail(s, fatal, Message::ConfigError, r.line);
-  s.take_screen_size();
-  if (s.screen.columns() > kWidestScreen) return fail(s, fatal, Message::ScreenTooWide);
+  if (s.take_screen_size() > kWidestScreen) return fail(s, fatal, Message::ScreenTooWide);
   s.preview();
   return main_menu(s);
 }

@@ -1,13 +1,17 @@
 #include "session.h"
 
+#include <algorithm>
+
 #include "preview.h"
 
 namespace vek::setup {
 
-void Session::take_screen_size() {
-  Word cols = settings.number(kScreenColumns), rows = settings.number(kScreenRows);
+int Session::take_screen_size() {
   Terminal& tty = screen.tty();
-  screen.resize(cols ? cols : tty.columns(), rows ? rows : tty.lines());
+  Word cols = settings.number(kScreenColumns), rows = settings.number(kScreenRows);
+  int width = cols ? cols : tty.columns(), height = rows ? rows : tty.lines();
+  screen.resize(std::min(width, tty.columns()), std::min(height, tty.lines()));
+  return width;
 }
 
 int Session::choose(std::span<const MenuEntry> entries, int selected) {

@@ -21,8 +21,9 @@ struct Session {
       : env(std::move(environment)), screen(tty, tty.columns(), tty.lines()) {}
 
   // The screen size in use: the settings, or the terminal's where they are
-  // 0.
-  void take_screen_size();
+  // 0, and never more than the terminal shows, so that the program's own
+  // menus stay in sight. Returns the width the settings ask for.
+  int take_screen_size();
   // One of the program's menus, placed at the right of the screen; the
   // preview is drawn again afterwards.
   int choose(std::span<const MenuEntry> entries, int selected = 0);

@@ -11,6 +11,12 @@ void MemoryTerminal::type(const std::string& s) {
 
 std::string MemoryTerminal::row(int r) const { return text(0, r, columns_); }
 
+std::vector<std::string> MemoryTerminal::rows() const {
+  std::vector<std::string> r;
+  for (int i = 0; i < lines_; ++i) r.push_back(row(i));
+  return r;
+}
+
 std::string MemoryTerminal::text(int col, int r, int n) const {
   std::string s;
   for (int c = col; c < col + n && c < columns_; ++c) s += cells_[r * columns_ + c].ch;
@@ -50,6 +56,7 @@ void MemoryTerminal::put(unsigned char c) {
 
 int MemoryTerminal::readc() {
   if (keys_.empty()) throw OutOfKeys{};
+  if (on_key) on_key(*this);
   int k = keys_.front();
   keys_.pop_front();
   return k;

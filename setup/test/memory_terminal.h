@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -23,9 +24,13 @@ class MemoryTerminal : public Terminal {
   // Characters typed as they stand.
   void type(const std::string& s);
   size_t keys_left() const { return keys_.size(); }
+  // Called before each key is handed out: the screen as the widget left it
+  // to wait for that key.
+  std::function<void(const MemoryTerminal&)> on_key;
 
   // A row's characters, trailing blanks kept.
   std::string row(int r) const;
+  std::vector<std::string> rows() const;
   // n characters of a row from col.
   std::string text(int col, int r, int n) const;
   uint8_t attr(int col, int r) const;
