@@ -1,6 +1,7 @@
 #include "tmux.h"
 
 #include <chrono>
+#include <regex>
 #include <thread>
 
 namespace vek::test {
@@ -120,6 +121,25 @@ std::string joined(const std::vector<std::string>& rows) {
   std::string s;
   for (const std::string& r : rows) s += r + "\n";
   return s;
+}
+
+}  // namespace vek::test
+
+namespace vek::test {
+
+bool shown_with(const std::string& screen, const std::set<std::string>& numbers,
+                const std::string& text) {
+  std::smatch m;
+  if (!std::regex_search(screen, m, std::regex("((?:\033\\[[0-9;]*m)+)" + text))) return false;
+  std::set<std::string> set;
+  std::string sequences = m[1].str();
+  std::regex number("[0-9]+");
+  for (auto i = std::sregex_iterator(sequences.begin(), sequences.end(), number);
+       i != std::sregex_iterator(); ++i)
+    set.insert(i->str());
+  for (const std::string& n : numbers)
+    if (!set.count(n)) return false;
+  return true;
 }
 
 }  // namespace vek::test

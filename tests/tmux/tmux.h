@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,5 +79,11 @@ class TmuxSession {
 
 // All rows of a screen joined with newlines, for readable comparisons.
 std::string joined(const std::vector<std::string>& rows);
+
+// Whether a screen captured with attributes shows text right after
+// terminal sequences (SGR) that set, among others, every one of the
+// numbers: shown_with(s, {"1", "33", "44"}, "Yes") for bold yellow on blue.
+bool shown_with(const std::string& screen, const std::set<std::string>& numbers,
+                const std::string& text);
 
 }  // namespace vek::test

@@ -1,16 +1,17 @@
 // Programs that use the system and ttyctl classes of the installation
 // tree, compiled, linked and run under vkx.
 #include <sys/stat.h>
-#include <sys/time.h>
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
 #include <set>
 #include <sstream>
 
+#include "file_times.h"
 #include "harness.h"
 #include "pane.h"
 #include "programs.h"
@@ -35,19 +36,6 @@ std::string build(const std::string& name, const TempDir& dir) {
   return b.ok ? b.program : "";
 }
 
-void set_mtime(const std::string& path) {
-  std::tm t{};
-  t.tm_year = 2023 - 1900;
-  t.tm_mon = 6;
-  t.tm_mday = 14;
-  t.tm_hour = 13;
-  t.tm_min = 45;
-  t.tm_sec = 37;
-  t.tm_isdst = -1;
-  timeval times[2] = {{mktime(&t), 0}, {mktime(&t), 0}};
-  ASSERT_EQ(utimes(path.c_str(), times), 0);
-}
-
 TEST(SystemClass, ProgramRunsAgainstADirectoryTree) {
   TempDir dir;
   std::string vx = build("system_class", dir);
@@ -59,7 +47,7 @@ TEST(SystemClass, ProgramRunsAgainstADirectoryTree) {
   write_file(dir.file("big"), std::string(70000, 'x'));
   write_file(dir.file("ro"), "abc");
   chmod(dir.file("ro").c_str(), 0444);
-  for (const char* f : {"big", "ro", "tree"}) set_mtime(dir.file(f));
+  for (const char* f : {"big", "ro", "tree"}) vek::system_test::set_mtime(dir.file(f), 2023, 7, 14, 13, 45, 37);
   char real[PATH_MAX];
   ASSERT_NE(realpath(dir.path().c_str(), real), nullptr);
   struct stat tree;
@@ -117,15 +105,11 @@ TEST(SystemClass, ProgramRunsAgainstADirectoryTree) {
                         &t[5], &t[6], &t[7]),
             8)
       << r.out;
-  std::tm tm{};
-  tm.tm_year = t[0] * 100 + t[1] - 1900;
-  tm.tm_mon = t[2] - 1;
-  tm.tm_mday = t[3];
-  tm.tm_hour = t[4];
-  tm.tm_min = t[5];
-  tm.tm_sec = t[6];
-  EXPECT_GE(timegm(&tm), before);
-  EXPECT_LE(timegm(&tm), after);
+  uint8_t bytes[7];
+  std::copy(t, t + 7, bytes);
+  std::time_t read = vek::system_test::time_of(bytes, true);
+  EXPECT_GE(read, before);
+  EXPECT_LE(read, after);
   EXPECT_EQ(t[7], 0);
 }
 

@@ -3,7 +3,6 @@
 // running programs, handles, the clock and the services vkx lacks.
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include <ctime>
 #include <set>
 
+#include "file_times.h"
 #include "program.h"
 
 namespace vkx_test {
@@ -153,19 +153,6 @@ TEST(System, CurrentDirectory) {
                      word(-1) + word(0) + word(0) + word(-1));
 }
 
-void set_mtime(const std::string& path) {
-  std::tm t{};
-  t.tm_year = 2023 - 1900;
-  t.tm_mon = 6;
-  t.tm_mday = 14;
-  t.tm_hour = 13;
-  t.tm_min = 45;
-  t.tm_sec = 37;
-  t.tm_isdst = -1;
-  timeval times[2] = {{mktime(&t), 0}, {mktime(&t), 0}};
-  ASSERT_EQ(utimes(path.c_str(), times), 0);
-}
-
 std::string be(uint32_t v) { return {static_cast<char>(v >> 8 & 0xFF), static_cast<char>(v & 0xFF)}; }
 
 TEST(System, StatusOfAFileADirectoryAndAReadOnlyFile) {
@@ -174,7 +161,7 @@ TEST(System, StatusOfAFileADirectoryAndAReadOnlyFile) {
   write_file(dir.file("ro"), "abc");
   chmod(dir.file("ro").c_str(), 0444);
   mkdir(dir.file("sub").c_str(), 0755);
-  for (const char* f : {"big", "ro", "sub"}) set_mtime(dir.file(f));
+  for (const char* f : {"big", "ro", "sub"}) vek::system_test::set_mtime(dir.file(f), 2023, 7, 14, 13, 45, 37);
   Program p;
   System s(p);
   uint16_t rec = p.vec(13);
@@ -256,14 +243,7 @@ TEST(System, TimeIsTheCurrentTimeInUtc) {
   ASSERT_EQ(out.size(), 10u);
   EXPECT_EQ(words(out.substr(0, 2)), std::vector<int>{0});
   const auto* t = reinterpret_cast<const uint8_t*>(out.data() + 2);
-  std::tm tm{};
-  tm.tm_year = t[0] * 100 + t[1] - 1900;
-  tm.tm_mon = t[2] - 1;
-  tm.tm_mday = t[3];
-  tm.tm_hour = t[4];
-  tm.tm_min = t[5];
-  tm.tm_sec = t[6];
-  std::time_t read = timegm(&tm);
+  std::time_t read = vek::system_test::time_of(t, true);
   EXPECT_GE(read, before);
   EXPECT_LE(read, after);
   EXPECT_EQ(t[7], 0);

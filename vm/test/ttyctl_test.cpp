@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <regex>
 #include <set>
 
 #include "pane.h"
@@ -95,21 +94,6 @@ TEST(TtyCtl, ConsoleOutputBandsAndTheSavedCursor) {
   }
 }
 
-// Whether text is shown right after terminal sequences that set every one
-// of the attribute numbers.
-bool shown(const std::string& screen, const std::set<std::string>& numbers, const std::string& text) {
-  std::smatch m;
-  if (!std::regex_search(screen, m, std::regex("((?:\033\\[[0-9;]*m)+)" + text))) return false;
-  std::string sequences = m[1].str();
-  std::set<std::string> set;
-  std::regex number("[0-9]+");
-  for (auto i = std::sregex_iterator(sequences.begin(), sequences.end(), number); i != std::sregex_iterator(); ++i)
-    set.insert(i->str());
-  for (const std::string& n : numbers)
-    if (!set.count(n)) return false;
-  return true;
-}
-
 TEST(TtyCtl, ColourModeFromAnsicolor) {
   const struct {
     std::vector<std::string> env;
@@ -140,9 +124,9 @@ TEST(TtyCtl, ColourModeFromAnsicolor) {
     EXPECT_EQ(pane.words_written(8), (std::vector<int>{0, 0, c.colors, 0, 80, 25, 0, 0}));
     ASSERT_TRUE(pane.session->wait_for("YbNmRg"));
     std::string s = pane.session->screen_with_attributes();
-    EXPECT_TRUE(shown(s, c.yellow_on_blue, "Yb")) << vek::test::escaped(s);
-    EXPECT_TRUE(shown(s, {"37", "40"}, "Nm")) << vek::test::escaped(s);
-    EXPECT_TRUE(shown(s, c.colors ? std::set<std::string>{"31", "47"} : std::set<std::string>{"30", "47"}, "Rg"))
+    EXPECT_TRUE(vek::test::shown_with(s, c.yellow_on_blue, "Yb")) << vek::test::escaped(s);
+    EXPECT_TRUE(vek::test::shown_with(s, {"37", "40"}, "Nm")) << vek::test::escaped(s);
+    EXPECT_TRUE(vek::test::shown_with(s, c.colors ? std::set<std::string>{"31", "47"} : std::set<std::string>{"30", "47"}, "Rg"))
         << vek::test::escaped(s);
     pane.session->keys({"x"});
     EXPECT_EQ(pane.ended(), std::make_pair(0, true));

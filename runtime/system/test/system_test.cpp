@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,11 +20,13 @@
 #include <vector>
 
 #include "core.h"
+#include "file_times.h"
 #include "harness.h"
 
 namespace {
 
 using vek::system::System;
+using vek::system_test::set_mtime;
 using vek::test::read_file;
 using vek::test::TempDir;
 using vek::test::write_file;
@@ -175,21 +176,6 @@ TEST(CurrentDirectory, MkdirAndRmdir) {
   EXPECT_EQ(System::rmdir(d.c_str()), -1);
 }
 
-// The local time t as the last modification of path.
-void set_mtime(const std::string& path, int year, int month, int day, int hour, int minute,
-               int second) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  t.tm_isdst = -1;
-  timeval times[2] = {{mktime(&t), 0}, {mktime(&t), 0}};
-  ASSERT_EQ(utimes(path.c_str(), times), 0);
-}
-
 TEST(Status, FilesDirectoriesAndReadOnlyFiles) {
   TempDir dir;
   std::string big = dir.file("big"), ro = dir.file("ro"), sub = dir.file("sub");
@@ -286,15 +272,7 @@ TEST(Clock, TimeIsTheLocalTimeNow) {
   std::time_t before = std::time(nullptr);
   EXPECT_EQ(System::time(t), 0);
   std::time_t after = std::time(nullptr);
-  std::tm tm{};
-  tm.tm_year = t[0] * 100 + t[1] - 1900;
-  tm.tm_mon = t[2] - 1;
-  tm.tm_mday = t[3];
-  tm.tm_hour = t[4];
-  tm.tm_min = t[5];
-  tm.tm_sec = t[6];
-  tm.tm_isdst = -1;
-  std::time_t read = mktime(&tm);
+  std::time_t read = vek::system_test::time_of(t, false);
   EXPECT_GE(read, before - 1);
   EXPECT_LE(read, after);
   EXPECT_LT(t[7], 100);

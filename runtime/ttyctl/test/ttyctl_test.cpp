@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -165,23 +164,6 @@ TEST(Keys, QueryLeavesTheKeyWaiting) {
                                                    "readc 113", "readc 114"}));
 }
 
-// Whether text is shown right after terminal sequences that set (among
-// others) every one of the attribute numbers.
-bool shown(const std::string& screen, std::vector<std::string> numbers, const std::string& text) {
-  std::smatch m;
-  std::regex before("((?:\033\\[[0-9;]*m)+)" + text);
-  if (!std::regex_search(screen, m, before)) return false;
-  std::string sequences = m[1].str();
-  std::set<std::string> set;
-  std::regex number("[0-9]+");
-  for (auto i = std::sregex_iterator(sequences.begin(), sequences.end(), number);
-       i != std::sregex_iterator(); ++i)
-    set.insert(i->str());
-  for (const std::string& n : numbers)
-    if (!set.count(n)) return false;
-  return true;
-}
-
 TEST(Attributes, ColoursIntensityAndReverseVideo) {
   const std::string script =
       "init\ncolors\ncolor 0x1e\nwrites Yel\ncolor 0x70\nwrites Inv\ncolor 0x07\nwrites N\nreadc\n";
@@ -190,9 +172,9 @@ TEST(Attributes, ColoursIntensityAndReverseVideo) {
     ASSERT_TRUE(p.wait_results(8)) << p.session->log();
     ASSERT_TRUE(p.session->wait_for("YelInvN"));
     std::string s = p.session->screen_with_attributes();
-    EXPECT_TRUE(shown(s, {"1", "33", "44"}, "Yel")) << vek::test::escaped(s);
-    EXPECT_TRUE(shown(s, {"30", "47"}, "Inv")) << vek::test::escaped(s);
-    EXPECT_TRUE(shown(s, {"37", "40"}, "N")) << vek::test::escaped(s);
+    EXPECT_TRUE(vek::test::shown_with(s, {"1", "33", "44"}, "Yel")) << vek::test::escaped(s);
+    EXPECT_TRUE(vek::test::shown_with(s, {"30", "47"}, "Inv")) << vek::test::escaped(s);
+    EXPECT_TRUE(vek::test::shown_with(s, {"37", "40"}, "N")) << vek::test::escaped(s);
     EXPECT_EQ(p.results()[1], "colors -1");
     p.session->keys({"x"});
   }
@@ -202,8 +184,8 @@ TEST(Attributes, ColoursIntensityAndReverseVideo) {
     ASSERT_TRUE(p.wait_results(8)) << p.session->log();
     ASSERT_TRUE(p.session->wait_for("YelInvN"));
     std::string s = p.session->screen_with_attributes();
-    EXPECT_TRUE(shown(s, {"1"}, "Yel")) << vek::test::escaped(s);
-    EXPECT_TRUE(shown(s, {"7"}, "Inv")) << vek::test::escaped(s);
+    EXPECT_TRUE(vek::test::shown_with(s, {"1"}, "Yel")) << vek::test::escaped(s);
+    EXPECT_TRUE(vek::test::shown_with(s, {"7"}, "Inv")) << vek::test::escaped(s);
     EXPECT_EQ(p.results()[1], "colors 0");
     p.session->keys({"x"});
   }
