@@ -82,42 +82,36 @@ class Form {
   }
 
   int edit_item(FormItem& it) {
+    if (it.kind == 'I') {
+      const int exits[] = {keys::kTab, keys_.next, keys_.previous, keys_.leave};
+      int k = edit(s_, x(it), y(it), it.width, it.size, field_, it.buffer, exits);
+      s_.begin();
+      draw_item(it, kValue);
+      return k;
+    }
+    // A switch, a choice or the done button: selected until a key comes.
+    draw_item(it, kSelected);
+    int k = s_.key_at(x(it), y(it));
+    bool taken = k == keys::kEnter || k == keys::kRight;
     switch (it.kind) {
-      case 'I': {
-        const int exits[] = {keys::kTab, keys_.next, keys_.previous, keys_.leave};
-        int k = edit(s_, x(it), y(it), it.width, it.size, field_, it.buffer, exits);
-        s_.begin();
-        draw_item(it, kValue);
-        return k;
-      }
-      case 'S': {
-        draw_item(it, kSelected);
-        int k = s_.key_at(x(it), y(it));
-        if (k == keys::kEnter || k == keys::kRight) {
+      case 'S':
+        if (taken) {
           *it.value = logical_not(*it.value);
           draw_item(it, kSelected);
         }
-        draw_item(it, kValue);
-        return k;
-      }
-      case 'M': {
-        draw_item(it, kSelected);
-        int k = s_.key_at(x(it), y(it));
-        if (k == keys::kEnter || k == keys::kRight) {
+        break;
+      case 'M':
+        if (taken) {
           choose(it);
-        } else {
-          draw_item(it, kValue);
+          return k;
         }
-        return k;
-      }
-      default: {  // 'D'
-        draw_item(it, kSelected);
-        int k = s_.key_at(x(it), y(it));
-        if (k == keys::kEnter || k == keys::kRight) k = keys_.leave;
-        draw_item(it, kValue);
-        return k;
-      }
+        break;
+      case 'D':
+        if (taken) k = keys_.leave;
+        break;
     }
+    draw_item(it, kValue);
+    return k;
   }
 
   // The choice popup, placed beside the item inside the form's rows.

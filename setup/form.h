@@ -11,13 +11,13 @@
 namespace vek::setup {
 
 struct FormItem {
-  char kind = 'T';  // 'T' label, 'I' input, 'S' switch, 'M' choice, 'D' done
-  int col = 0, row = 0;  // from the form's top-left corner
-  Word* value = nullptr;           // S: the flag; M: the index of the choice
-  char* buffer = nullptr;          // I: the text
-  int width = 0, size = 0;         // I: display width, buffer size
-  const char* text = nullptr;      // T, D: the text; S: shown when the flag is set
-  const char* off = nullptr;       // S: shown when the flag is 0
+  char kind = 'T';                     // 'T' label, 'I' input, 'S' switch, 'M' choice, 'D' done
+  int col = 0, row = 0;                // from the form's top-left corner
+  Word* value = nullptr;               // S: the flag; M: the index of the choice
+  char* buffer = nullptr;              // I: the text
+  int width = 0, size = 0;             // I: display width, buffer size
+  const char* text = nullptr;          // T, D: the text; S: shown when the flag is set
+  const char* off = nullptr;           // S: shown when the flag is 0
   std::span<const MenuEntry> choices;  // M
 
   static FormItem label(int col, int row, const char* text) { return with_text('T', col, row, text); }
