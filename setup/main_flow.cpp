@@ -23,11 +23,12 @@ constexpr MenuEntry kQuitMenu[] = {{'y', "[Y] Quit (lose changes)"}, {'n', "[N] 
 
 constexpr int kWidestScreen = 128;
 
-// Saves the rc file where the user says; false when nothing was saved, so
-// that the changes are not lost on the way out.
+// Saves the rc file where the user says; true when the program ends. Leaving
+// the menu ends it without saving; a failed save keeps the changes for
+// another try instead of losing them on the way out.
 bool save(Session& s) {
   int r = s.choose(kSaveMenu);
-  if (r < 0) return false;
+  if (r < 0) return true;
   std::string path = r == 0 ? default_rc_file(s.env) : kLocalRcFile;
   if (write_settings(path, s.settings, FileKind::Config)) return true;
   show(s.screen, Message::SaveError);

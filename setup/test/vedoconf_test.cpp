@@ -137,14 +137,18 @@ TEST_F(Vedoconf, SaveWritesEveryKeyWhereAsked) {
   EXPECT_EQ(read_file(home + "/.vedo/rc"), defaults);
 
   // ... and is read from there at the next start; leaving the save menu
-  // comes back to the main menu.
+  // ends the program without writing anything.
   write_file(home + "/.vedo/rc", "vek-flags = \"-q\"\n");
   s = start();
   SHOWS(*s, "Global setup...");
   s->keys({"s"});
   SHOWS(*s, "Replace default configuration");
   s->keys({"Escape"});
-  SHOWS(*s, "Exit without saving");
+  EXPECT_EQ(s->wait_exit(), 0);
+  EXPECT_FALSE(vek::test::exists(work + "/vedo.rc"));
+  EXPECT_EQ(read_file(home + "/.vedo/rc"), "vek-flags = \"-q\"\n");
+  s = start();
+  SHOWS(*s, "Global setup...");
   SAVE_LOCAL(*s);
   EXPECT_EQ(setting(local_rc(), "vek-flags"), "vek-flags = \"-q\"");
 }
