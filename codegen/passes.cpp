@@ -10,8 +10,8 @@
 #include "labels.h"
 #include "libraries.h"
 #include "messages.h"
+#include "private_file.h"
 #include "reader.h"
-#include "tempfiles.h"
 #include "text.h"
 #include "viostream.h"
 #include "vstring.h"
@@ -22,6 +22,11 @@ namespace {
 
 constexpr size_t kBuffer = 1024;
 
+// The copy of the input that pass 2 reads again, and the data segment
+// written in pass 1.
+std::string copy_path(const std::string& directory) { return directory + "/vkcgexe.tmp"; }
+std::string data_path(const std::string& directory) { return directory + "/vkcgdata.tmp"; }
+
 // Everything one run keeps, in fixed tables.
 struct State {
   Labels labels;
@@ -31,7 +36,7 @@ struct State {
   Reader reader;
   Instruction insn;
   Generator generator{text, labels, data, libraries, reader};
-  TempFile copy{0}, data_file{1};
+  core::PrivateFile copy, data_file;
   int pass = 1;
 };
 

@@ -151,5 +151,19 @@ TEST(Errors, OutputThatCannotBeWritten) {
   EXPECT_FALSE(vek::test::exists(dir.file("vkcgdata.tmp")));
 }
 
+// Killed while it waits for input: the handler removes both files.
+TEST(Errors, InterruptRemovesTemporaryFiles) {
+  TempDir dir;
+  vek::test::RunOptions o;
+  o.cwd = dir.path();
+  o.env = {{"TMP", dir.path()}};
+  std::string script = "mkfifo in; " + vek::test::tool("vkcgexe") +
+                       " < in > /dev/null 2>&1 & pid=$!; exec 3> in; printf '\\315' >&3; "
+                       "while [ ! -e vkcgdata.tmp ]; do sleep 0.05; done; ls; kill -TERM $pid; "
+                       "wait $pid; echo status $?; ls";
+  auto r = vek::test::run({"/bin/sh", "-c", script}, {}, o);
+  EXPECT_EQ(r.out, "in\nvkcgdata.tmp\nvkcgexe.tmp\nstatus 143\nin\n");
+}
+
 }  // namespace
 }  // namespace vek::cg::test

@@ -154,6 +154,8 @@ TEST(Libraries, Errors) {
        halt, "", message(2, 0, "too many library names")},
       {"257 procedures", {{"LIBDIR", "vek\n"}, {"vek.x", Library{many, 600}.file()}}, halt, "",
        message(2, 0, "too many interface procedures")},
+      {"libraries beyond the text segment", {{"LIBDIR", "vek\n"}, {"vek.x", Library{{"vek_a"}, 0xFFE0}.file()}},
+       halt, "", message(1, 0, "text segment overflow")},
       {"IPROC of no library", {{"LIBDIR", "vek\n"}, {"vek.x", ok.file()}},
        init(Builder().name(IPROC, 1, "vek_nope")), "", message(2, 18, "unresolved interface procedure: vek_nope")},
       {"IPROC ID 256", {{"LIBDIR", "vek\n"}, {"vek.x", ok.file()}}, init(Builder().name(IPROC, 256, "vek_a")), "",
