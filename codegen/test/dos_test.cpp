@@ -216,65 +216,47 @@ std::string exiting(const std::string& text, uint16_t code) {
   return p.bytes();
 }
 
-class Dos : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    if (dosbox::skip_requested()) return;
-    dir_ = new TempDir;
-    auto library = vek::test::run({vek::test::tool("vs86")},
-                                  vek::test::read_file(std::string(VEK_TEST_SOURCE_DIR) + "/fixtures/testlib.s")
-                                      .value_or(""));
-    ASSERT_EQ(library.status, 0) << library.err;
-    vek::test::write_file(dir_->file("vek.x"), library.out);
-    vek::test::write_file(dir_->file("LIBDIR"), "vek\r\n");
-    main_ = new Program(main_program());
-    sources_ = {main_->linked(3), exiting("hello, dos\r\n", 77), exiting("", 0),
-                Builder().op(INIT, kVersion, 0).op(HALT, 0x1FF).bytes()};
-    std::vector<dosbox::Program> programs;
-    for (const std::string& s : sources_) {
-      auto r = vkcgexe(*dir_, s);
-      ASSERT_EQ(r.status, 0) << r.err;
-      programs.emplace_back().image = r.out;
-    }
-    batch_ = new dosbox::Batch(dosbox::run_batch(programs));
+// One DOSBox start for all executables: ctest runs every test in a process
+// of its own.
+TEST(Dos, ExecutablesRunAndPrintWhatTheyComputed) {
+  if (dosbox::skip_requested()) GTEST_SKIP() << "VEK_NO_DOSBOX=1";
+  TempDir dir;
+  auto library = vek::test::run(
+      {vek::test::tool("vs86")},
+      vek::test::read_file(std::string(VEK_TEST_SOURCE_DIR) + "/fixtures/testlib.s").value_or(""));
+  ASSERT_EQ(library.status, 0) << library.err;
+  vek::test::write_file(dir.file("vek.x"), library.out);
+  vek::test::write_file(dir.file("LIBDIR"), "vek\r\n");
+  Program main = main_program();
+  std::vector<std::string> sources = {main.linked(3), exiting("hello, dos\r\n", 77), exiting("", 0),
+                                      Builder().op(INIT, kVersion, 0).op(HALT, 0x1FF).bytes()};
+  std::vector<dosbox::Program> programs;
+  for (const std::string& s : sources) {
+    auto r = vkcgexe(dir, s);
+    ASSERT_EQ(r.status, 0) << r.err;
+    programs.emplace_back().image = r.out;
   }
-  static void TearDownTestSuite() {
-    delete batch_;
-    delete main_;
-    delete dir_;
-  }
-  void SetUp() override {
-    if (dosbox::skip_requested()) GTEST_SKIP() << "VEK_NO_DOSBOX=1";
-    ASSERT_TRUE(batch_ && batch_->ok()) << (batch_ ? batch_->failure : "no executables");
-  }
-  static inline TempDir* dir_ = nullptr;
-  static inline Program* main_ = nullptr;
-  static inline std::vector<std::string> sources_;
-  static inline dosbox::Batch* batch_ = nullptr;
-};
+  auto batch = dosbox::run_batch(programs);
+  ASSERT_TRUE(batch.ok()) << batch.failure;
 
-TEST_F(Dos, ProgramPrintsWhatItComputed) {
-  EXPECT_EQ(batch_->results[0].out, main_->expected());
-  EXPECT_EQ(batch_->results[0].status, 3);
-}
-
-TEST_F(Dos, ExitCodesThroughTheLibraryAndHalt) {
-  EXPECT_EQ(batch_->results[1].out, "hello, dos\r\n");
-  EXPECT_EQ(batch_->results[1].status, 77);
-  EXPECT_EQ(batch_->results[2].out, "");
-  EXPECT_EQ(batch_->results[2].status, 0);
-  EXPECT_EQ(batch_->results[3].status, 255);  // the low byte of HALT's operand
-}
+  EXPECT_EQ(batch.results[0].out, main.expected());
+  EXPECT_EQ(batch.results[0].status, 3);
+  // Exit codes through the library and through HALT, whose low byte counts.
+  EXPECT_EQ(batch.results[1].out, "hello, dos\r\n");
+  EXPECT_EQ(batch.results[1].status, 77);
+  EXPECT_EQ(batch.results[2].out, "");
+  EXPECT_EQ(batch.results[2].status, 0);
+  EXPECT_EQ(batch.results[3].status, 255);
 
 #ifdef VEK_HAVE_VKX
-TEST_F(Dos, VirtualMachineAgrees) {
-  vek::test::write_file(dir_->file("main.vx"), sources_[0]);
-  auto r = vek::test::run({vek::test::tool("vkx"), dir_->file("main.vx")});
+  // The virtual machine runs the same program alike.
+  vek::test::write_file(dir.file("main.vx"), sources[0]);
+  auto r = vek::test::run({vek::test::tool("vkx"), dir.file("main.vx")});
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, batch_->results[0].out);
-  EXPECT_EQ(r.status, batch_->results[0].status);
-}
+  EXPECT_EQ(r.out, batch.results[0].out);
+  EXPECT_EQ(r.status, batch.results[0].status);
 #endif
+}
 
 }  // namespace
 }  // namespace vek::cg::test
