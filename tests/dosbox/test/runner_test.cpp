@@ -52,8 +52,8 @@ TEST_F(Runner, OutputsAndExitCodesOfManyPrograms) {
 TEST_F(Runner, HangingProgramIsKilledAndReported) {
   std::string echo = assemble("echo.s"), hang = assemble("hang.s");
   auto batch = run_batch({{echo, "x", "", "COM"}, {hang, "", "", "COM"}, {echo, "y", "", "COM"}},
-                         {.timeout_seconds = 4});
-  EXPECT_NE(batch.failure.find("timed out after 4 s with 2 of 3 programs unfinished: P2 P3"),
+                         {.timeout_seconds = 5});
+  EXPECT_NE(batch.failure.find("timed out after 5 s with 2 of 3 programs unfinished: P2 P3"),
             std::string::npos)
       << batch.failure;
   ASSERT_EQ(batch.results.size(), 3u);
