@@ -251,6 +251,11 @@ void Generator::generate(const Instruction& insn) {
     case CLAB:
       flush();
       if (pass_ == 1) labels_.define(insn.a, Kind::Code, static_cast<uint16_t>(text_.position()));
+      // The linker's start-up label, reached once before any module body:
+      // DOS leaves the memory behind the loaded image as it was, but the
+      // BSS must read as zeros. Pass 1 only measures, so its operands do
+      // not matter; in pass 2 they are the data size and the whole BSS.
+      if (insn.a == 0) text_.emit(tp::kClearBss, data_.size(), data_.bss_size());
       return;
     case DLAB: return data_.dlab(insn.a);
     case VEC: return data_.vec(insn.a);

@@ -78,6 +78,8 @@ inline constexpr Template kCall = tpl("E8 p");          // call near, p relative
 inline constexpr Template kJump = tpl("E9 p");          // jmp near, p relative
 inline constexpr Template kShortJump = tpl("EB b");     // jmp short
 inline constexpr Template kStack = tpl("81 EC p");      // sub sp, p
+// mov di, p; mov cx, q; xor ax, ax; cld; rep stosb
+inline constexpr Template kClearBss = tpl("BF p B9 q 31 C0 FC F3 AA");
 inline constexpr Template kClean = tpl("81 C4 p");      // add sp, p
 inline constexpr Template kHalt = tpl("B8 p B4 4C CD 21");  // mov ax, p; mov ah, 4Ch; int 21h
 }  // namespace tp

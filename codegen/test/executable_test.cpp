@@ -78,6 +78,21 @@ TEST(Executable, DataWithBssAndForwardReferences) {
   EXPECT_EQ(hex(exe.code()), with_fill("B8 1A 00 B8 10 00 B8 00 00 B4 4C CD 21"));
 }
 
+// DOS does not clear the memory behind the image: at the linker's start-up
+// label the program clears its BSS (D = 2, six bytes) before the module
+// bodies run. Programs without that label are translated as they stand.
+TEST(Executable, LinkedProgramClearsItsBss) {
+  Builder p;
+  p.op(INIT, kVersion, 0).op(JUMP, 0).op(DATA, 0).op(DLAB, 5).op(VEC, 3);
+  p.op(CLAB, 0).op(HALT, 0);
+  TempDir dir;
+  auto r = vkcgexe(dir, p.bytes(), {"-v"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "text=48 data=2 bss=6\r\n");
+  EXPECT_EQ(hex(Exe{r.out}.code()),
+            with_fill("E9 00 00 BF 02 00 B9 06 00 31 C0 FC F3 AA B8 00 00 B4 4C CD 21"));
+}
+
 TEST(Executable, CommandLine) {
   std::string p = Builder().op(INIT, kVersion, 0).op(HALT, 0).bytes();
   TempDir dir;

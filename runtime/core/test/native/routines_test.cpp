@@ -108,13 +108,12 @@ const Case kCases[] = {
     // Init: the memory block cannot grow to a full data segment.
     {"hello", "hello", "", false, "hello, world\n", "", 0},
     {"memory_allocation_problem", "hello", "", true, "", "memory allocation problem\r\n", 255},
+    // DOS leaves the memory behind the loaded image as it was: the
+    // translated program clears its uninitialised data itself, so it reads
+    // as zeros (as VEC promises) although the cases run in memory full of
+    // 0xFF bytes.
+    {"uninitialised_data_in_dirty_memory", "bss", "", false, "non-zero 0\n", "", 0},
 };
-
-// Run in memory full of 0xFF bytes: the data that the program does not
-// initialise is not cleared natively (neither the start-up stub nor the
-// core's init touches it), so this program finds 0xFF there, where vkx and
-// Vcode's VEC promise zeros. Enabled once the translation clears it.
-const Case kDirtyMemory = {"uninitialised_data_in_dirty_memory", "bss", "", false, "non-zero 0\n", "", 0};
 
 // A program of programs/ (or of the examples) compiled against the tree,
 // linked and translated.
@@ -170,9 +169,7 @@ class Routine : public ::testing::Test {
   }
 };
 
-TEST_F(Routine, EveryCaseInOneDosboxStart) { run_cases(kCases); }
-
-TEST_F(Routine, DISABLED_UninitialisedDataIsZeroInDirtyMemory) { run_cases({&kDirtyMemory, 1}, 0xFF); }
+TEST_F(Routine, EveryCaseInOneDosboxStart) { run_cases(kCases, 0xFF); }
 
 }  // namespace
 }  // namespace vek::native

@@ -7,8 +7,8 @@
 ;
 ; The test fills in the last 146 bytes of the image before appending the
 ; EXE: `fill`, the byte that all free memory holds when the child is loaded
-; (native programs do not clear their uninitialised data, so it shows what
-; they find there; 0 gives every run the memory of a fresh start);
+; (0 gives every run the memory of a fresh start; another byte shows that a
+; program finds its uninitialised data cleared all the same);
 ; `noinput` (1: standard input is an empty file rather than the
 ; console; DOSBox's NUL device never ends); `dir`, the name of the child's directory (made when missing, and
 ; left behind with what the child wrote); `tail`, the child's command tail exactly as DOS keeps it (a length
