@@ -1,0 +1,25 @@
+#include "tool.h"
+
+#include "options.h"
+#include "report.h"
+#include "session.h"
+
+namespace vek::cm {
+
+int run_tool(std::span<char* const> args) {
+  try {
+    Options o;
+    switch (parse(args, o)) {
+      case Parsed::Usage: write_usage(2); return 1;
+      case Parsed::Help:
+        if (write_help(1)) return 0;
+        report({Message::FileWriteError, {}});
+        return 1;
+      case Parsed::Run: return run(o);
+    }
+  } catch (...) {
+  }
+  return 1;
+}
+
+}  // namespace vek::cm

@@ -1,0 +1,23 @@
+#include "tool.h"
+
+#include "dump.h"
+#include "options.h"
+
+namespace vek::dumper {
+
+int run_tool(std::span<const char* const> args) {
+  Options options;
+  if (!parse(args, options)) {
+    usage();
+    return 1;
+  }
+  Dumper dumper(options);
+  try {
+    return dumper.run();
+  } catch (...) {
+    dumper.internal_error();
+  }
+  return 1;
+}
+
+}  // namespace vek::dumper

@@ -1,0 +1,32 @@
+#include "tool.h"
+
+#include <memory>
+
+#include "messages.h"
+#include "options.h"
+#include "session.h"
+#include "state.h"
+
+namespace vek::make {
+
+int run_tool(std::span<const char* const> args) {
+  int status = 1;
+  std::unique_ptr<State> s;
+  try {
+    s = std::make_unique<State>();
+    s->system.init();
+    if (!parse(args, s->options)) {
+      usage();
+    } else {
+      run(*s);
+      status = 0;
+    }
+  } catch (const Failure& f) {
+    report(f);
+  } catch (...) {
+  }
+  if (s) s->system.fini();
+  return status;
+}
+
+}  // namespace vek::make
