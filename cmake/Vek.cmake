@@ -7,6 +7,16 @@ if(VEK_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzz build instruments every library for libFuzzer's coverage and
+# checks it with the sanitizers; the targets themselves live in fuzz/.
+option(VEK_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+if(VEK_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_compile_definitions(VEK_FUZZ)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # vek_library(name SOURCES... [DEPS libs...]): a static library whose headers
 # live in the component directory.
 function(vek_library name)

@@ -1,0 +1,60 @@
+// Runs a tool's logic inside the fuzzer's process, as the tool would run
+// alone: the input on standard input, standard output thrown away, and a
+// private working directory that is empty at the start of every run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vek::fuzz {
+
+// The bytes of one fuzz input, and the first of them taken off as a choice
+// among `count` variants of a command line.
+struct Input {
+  std::span<const uint8_t> bytes;
+
+  Input(const uint8_t* data, size_t size) : bytes(data, size) {}
+  std::string_view text() const {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+  }
+  // The variant chosen by the first byte (0 when there is none); the byte is
+  // consumed.
+  size_t choose(size_t count);
+};
+
+// A command line built of words, handed out as the argument vector a main
+// gets (argv[0] is the tool's name).
+class Words {
+ public:
+  Words(std::string_view tool, std::initializer_list<std::string_view> args);
+  void add(std::string_view word);
+  int argc() const { return static_cast<int>(words_.size()); }
+  char** argv();
+  // The words after the tool's name, in the two forms the tools take.
+  std::span<const char* const> args();
+  std::span<char* const> mutable_args();
+
+ private:
+  std::vector<std::string> words_;
+  std::vector<char*> pointers_;
+};
+
+// Prepares one run: standard input reads `input` from its start, standard
+// output goes to /dev/null, and the working directory is the private one,
+// emptied. Standard error stays as it is (libFuzzer's -close_fd_mask hides
+// it during long runs).
+void begin_run(std::span<const uint8_t> input);
+
+// Writes a file into the working directory, for tools that read named files.
+void put_file(const char* name, std::span<const uint8_t> bytes);
+void put_file(const char* name, std::string_view bytes);
+
+// The private working directory of this process.
+const std::string& work_directory();
+
+}  // namespace vek::fuzz

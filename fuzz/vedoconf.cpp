@@ -1,0 +1,16 @@
+// vedoconf reading the rc file or colour set in the fuzz input, and writing
+// back what it read.
+#include "harness.h"
+#include "rc_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace vek::setup;
+  vek::fuzz::Input in(data, size);
+  const FileKind kind = in.choose(2) == 0 ? FileKind::Config : FileKind::ColorSet;
+  vek::fuzz::begin_run({});
+  vek::fuzz::put_file("vedo.rc", in.bytes);
+  Settings s;
+  if (read_settings("vedo.rc", s).status != ReadResult::CannotOpen)
+    write_settings("saved.rc", s, kind);
+  return 0;
+}

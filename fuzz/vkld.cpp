@@ -1,0 +1,11 @@
+// vkld on the concatenated modules in the fuzz input.
+#include <memory>
+
+#include "harness.h"
+#include "link.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vek::fuzz::begin_run({data, size});
+  std::make_unique<vek::linker::Linker>(0, 1, "LIBDIR")->run();
+  return 0;
+}
