@@ -61,7 +61,8 @@ void TmuxSession::keys(std::initializer_list<std::string_view> names) {
   tmux(args);
 }
 
-void TmuxSession::type(std::string_view text) { tmux({"send-keys", "-l", std::string(text)}); }
+// "--" so that a text beginning with "-" is typed, not read as an option.
+void TmuxSession::type(std::string_view text) { tmux({"send-keys", "-l", "--", std::string(text)}); }
 
 std::vector<std::string> TmuxSession::rows() {
   std::string out = tmux({"capture-pane", "-p"}).out;
