@@ -17,12 +17,11 @@ using test::escaped;
 using test::TempDir;
 using test::tree;
 
-class Program : public testing::TestWithParam<Case> {};
-
-TEST_P(Program, Runs) {
-  const Case& c = GetParam();
+// A program built as `improve` says runs under vkx with the expected
+// results.
+void expect_runs(const Case& c, unsigned improve) {
   TempDir dir;
-  Built b = build(c, dir.path(), tree());
+  Built b = build(c, dir.path(), tree(), improve);
   ASSERT_TRUE(b.ok) << b.log;
 
   std::vector<std::string> argv = {tree() + "/bin/vkx", c.program + ".vx"};
@@ -36,6 +35,31 @@ TEST_P(Program, Runs) {
   EXPECT_EQ(escaped(r.out), escaped(c.out));
   EXPECT_EQ(escaped(r.err), escaped(c.err));
   EXPECT_EQ(r.status, c.status);
+}
+
+class Program : public testing::TestWithParam<Case> {};
+
+TEST_P(Program, Runs) { expect_runs(GetParam(), kAsCompiled); }
+
+// The optimizer and the dead procedure filter keep what a program does:
+// on its modules, on the linked program, and both.
+TEST_P(Program, RunsTheSameImproved) {
+  for (unsigned improve : {unsigned{kOptimizeModules}, kFilterProgram | kOptimizeProgram,
+                           kOptimizeModules | kFilterProgram | kOptimizeProgram}) {
+    SCOPED_TRACE("improvements " + std::to_string(improve));
+    expect_runs(GetParam(), improve);
+  }
+}
+
+// A program that links a class module uses only part of it: the filter
+// leaves out the rest.
+TEST_P(Program, FilterDropsWhatIsNeverCalled) {
+  const Case& c = GetParam();
+  if (c.link.size() < 2) GTEST_SKIP() << "links no class module besides the core";
+  TempDir plain, filtered;
+  Built a = build(c, plain.path(), tree()), b = build(c, filtered.path(), tree(), kFilterProgram);
+  ASSERT_TRUE(a.ok && b.ok) << a.log << b.log;
+  EXPECT_LT(test::read_file(b.program)->size(), test::read_file(a.program)->size());
 }
 
 std::string name_of(const testing::TestParamInfo<Case>& info) {

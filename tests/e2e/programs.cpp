@@ -70,7 +70,7 @@ std::vector<Case> discover(const std::string& sources, const std::string& expect
   return cases;
 }
 
-Built build(const Case& c, const std::string& dir, const std::string& tree) {
+Built build(const Case& c, const std::string& dir, const std::string& tree, unsigned improve) {
   Built b;
   test::RunOptions options;
   options.cwd = dir;
@@ -92,6 +92,17 @@ Built build(const Case& c, const std::string& dir, const std::string& tree) {
     return true;
   };
 
+  // Runs a filter of the tree on `code` in place.
+  auto pass = [&](const char* tool, std::string& code, const std::string& what) {
+    auto r = test::run({bin + tool}, code, options);
+    if (r.status != 0) {
+      b.log = what + ": " + tool + " exit " + std::to_string(r.status) + "\n" + r.err;
+      return false;
+    }
+    code = r.out;
+    return true;
+  };
+
   std::string linked;
   for (const std::string& m : c.link) {
     std::string own = c.module_dir + "/" + m + ".vek", module;
@@ -103,10 +114,12 @@ Built build(const Case& c, const std::string& dir, const std::string& tree) {
       b.log = c.source + ": no module " + m + " beside it or in " + tree + "/lib";
       return b;
     }
+    if ((improve & kOptimizeModules) && !pass("vkopt", module, m)) return b;
     linked += module;
   }
   std::string program;
   if (!compile(c.source, program)) return b;
+  if ((improve & kOptimizeModules) && !pass("vkopt", program, c.source)) return b;
   linked += program;
 
   auto ld = test::run({bin + "vkld"}, linked, options);
@@ -114,6 +127,8 @@ Built build(const Case& c, const std::string& dir, const std::string& tree) {
     b.log = c.source + ": vkld exit " + std::to_string(ld.status) + "\n" + ld.err;
     return b;
   }
+  if ((improve & kFilterProgram) && !pass("vkdpf", ld.out, c.source)) return b;
+  if ((improve & kOptimizeProgram) && !pass("vkopt", ld.out, c.source)) return b;
   b.program = dir + "/" + c.program + ".vx";
   test::write_file(b.program, ld.out);
   b.ok = true;

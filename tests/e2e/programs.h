@@ -47,9 +47,20 @@ struct Built {
   std::string log;      // what went wrong
 };
 
+// Ways of improving the Vcode on its way to NAME.vx; a program must behave
+// the same whichever of them it went through.
+enum Improve : unsigned {
+  kAsCompiled = 0,
+  kOptimizeModules = 1,   // vkopt on every module before linking
+  kFilterProgram = 2,     // vkdpf on the linked program
+  kOptimizeProgram = 4,   // vkopt on the linked (and filtered) program
+};
+
 // Compiles the case's own modules and the program with the tree's vktrn in
-// dir (VEKDIR set to the tree) and links them with vkld into dir/NAME.vx.
-// The program runs in dir as NAME.vx, which is its argument 0.
-Built build(const Case& c, const std::string& dir, const std::string& tree);
+// dir (VEKDIR set to the tree) and links them with vkld into dir/NAME.vx,
+// improved as `improve` says. The program runs in dir as NAME.vx, which is
+// its argument 0.
+Built build(const Case& c, const std::string& dir, const std::string& tree,
+            unsigned improve = kAsCompiled);
 
 }  // namespace vek::e2e
