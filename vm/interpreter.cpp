@@ -72,6 +72,15 @@ void print_count(Machine&) {
   std::fprintf(stderr, "vkx: %llu instructions\n", static_cast<unsigned long long>(executed));
 }
 #define VKX_COUNT() ++executed
+#elif defined(VEK_FUZZ)
+// The fuzz build: a program that runs out of its budget ends as by HALT.
+#define VKX_COUNT()        \
+  do {                     \
+    if (--m.budget == 0) { \
+      SYNC();              \
+      m.leave(0);          \
+    }                      \
+  } while (0)
 #else
 #define VKX_COUNT() (void)0
 #endif
@@ -415,6 +424,9 @@ FAULTING_OPERAND(ICALL) {
   const Interface& e = m.interfaces[opnd];
   if (e.argc > kMaxArgs) FAULT("too many arguments in ICALL", e.view());
   gather(D, sp, e.argc, e.mask, args);
+  // A procedure reads the arguments of its own interface: those its CMAP
+  // leaves out arrive as 0, not as what an earlier call left.
+  for (unsigned i = e.argc; i < kMaxArgs; ++i) args[i] = {0, nullptr};
   SYNC();
   rr = u16(e.proc(m, args));
   NEXT;

@@ -274,6 +274,28 @@ TEST(Interpreter, IcallArgumentsByMask) {
   EXPECT_EQ(r.out, std::string("\0\0\x11\x11\x22\x22\0\0qqq\x22", 12));
 }
 
+TEST(Interpreter, IcallArgumentsTheCmapLeavesOutAreZero) {
+  // The first call of a run, to vek_write with a CMAP of one argument: the
+  // handle, buffer and count it does not get are 0, so it writes nothing
+  // (a fuzzer's input; before, the procedure read arguments never set).
+  const std::string first("\xCD\x07\x00\xC1\x00\xD3\x0A\x00\x09\x00vek_write"
+                          "\xD5\x01\x00\x00\x00\xCA\x0A\x00", 27);
+  RunResult r = run(first);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.substr(0, 31), "VKX core fault: illegal opcode\n") << r.err;
+
+  // A later call with fewer arguments does not take those of the one before.
+  Program p;
+  uint16_t fill = p.bind("vek_memfill", 3, 1), fill_one = p.bind("vek_memfill", 1, 1);
+  uint16_t a = p.vec(2), b = p.vec(2);
+  p.icall(fill, {Val::addr(a), 'q', 3}).out().icall(fill_one, {Val::addr(b)}).out();
+  p.print(a, 4).print(b, 4).halt();
+  RunResult q = run(p.bytes());
+  EXPECT_EQ(q.err, "");
+  EXPECT_EQ(q.out, std::string("\0\0\0\0qqq\0\0\0\0\0", 12));
+}
+
 TEST(Interpreter, OpcodeBitSevenDecidesTheOperand) {
   // 0x32 is NUM without an operand word: it pushes the operand kept from
   // NUM 7. 0x9A is ADD followed by an operand word, which it ignores.
