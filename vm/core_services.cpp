@@ -17,6 +17,23 @@ constexpr int kStderr = 2;
 size_t count(const Arg& a) { return static_cast<uint16_t>(a.n); }
 const char* c_string(Machine& m, const Arg& a) { return reinterpret_cast<const char*>(m.at(a)); }
 
+#ifdef VEK_FUZZ
+// A fuzzed program keeps to the fuzzer's private working directory and to
+// its own handles: a name with a slash, or a handle that is neither a
+// standard one nor opened by the program, fails as a bad one would.
+bool refused(const char* name) { return std::strchr(name, '/') != nullptr; }
+bool refused(Machine& m, int fd) {
+  return fd > 2 && !(fd < static_cast<int>(m.handles.size()) && m.handles[fd]);
+}
+#define VKX_REFUSE_NAME(name) \
+  if (refused(name)) return core::kError
+#define VKX_REFUSE_HANDLE(fd) \
+  if (refused(m, fd)) return core::kError
+#else
+#define VKX_REFUSE_NAME(name) (void)0
+#define VKX_REFUSE_HANDLE(fd) (void)0
+#endif
+
 int32_t nop(Machine&, const Arg*) { return 0; }
 
 int32_t bpw(Machine&, const Arg*) { return 2; }
@@ -76,9 +93,21 @@ int32_t getenv(Machine& m, const Arg* a) {
   return copy_string(m, std::getenv(c_string(m, a[0])), a[1], a[2]);
 }
 
-int32_t open(Machine& m, const Arg* a) { return core::open(c_string(m, a[0]), a[1].n); }
+int32_t open(Machine& m, const Arg* a) {
+  VKX_REFUSE_NAME(c_string(m, a[0]));
+  int fd = core::open(c_string(m, a[0]), a[1].n);
+#ifdef VEK_FUZZ
+  if (fd >= static_cast<int>(m.handles.size())) {
+    core::close(fd);
+    return core::kError;
+  }
+  if (fd >= 0) m.handles.set(fd);
+#endif
+  return fd;
+}
 
 int32_t read(Machine& m, const Arg* a) {
+  VKX_REFUSE_HANDLE(a[0].n);
   uint8_t* buf = m.at(a[1]);
   return static_cast<int32_t>(core::read(a[0].n, buf, m.fit(count(a[2]), buf)));
 }
@@ -107,6 +136,7 @@ int32_t write(Machine& m, const Arg* a) {
   const uint8_t* buf = m.at(a[1]);
   n = m.fit(n, buf);
   int fd = a[0].n;
+  VKX_REFUSE_HANDLE(fd);
   return static_cast<int32_t>(fd == kStderr ? write_text(fd, buf, n) : core::write(fd, buf, n));
 }
 
@@ -118,15 +148,29 @@ int32_t newline(Machine& m, const Arg* a) {
   return m.address(buf);
 }
 
-int32_t seek(Machine&, const Arg* a) {
+int32_t seek([[maybe_unused]] Machine& m, const Arg* a) {
+  VKX_REFUSE_HANDLE(a[0].n);
   return core::seek(a[0].n, static_cast<uint16_t>(a[1].n), a[2].n);
 }
 
-int32_t close(Machine&, const Arg* a) { return core::close(a[0].n); }
+int32_t close([[maybe_unused]] Machine& m, const Arg* a) {
+  VKX_REFUSE_HANDLE(a[0].n);
+#ifdef VEK_FUZZ
+  if (a[0].n > 2) m.handles.reset(a[0].n);
+#endif
+  return core::close(a[0].n);
+}
 
-int32_t rename(Machine& m, const Arg* a) { return core::rename(c_string(m, a[0]), c_string(m, a[1])); }
+int32_t rename(Machine& m, const Arg* a) {
+  VKX_REFUSE_NAME(c_string(m, a[0]));
+  VKX_REFUSE_NAME(c_string(m, a[1]));
+  return core::rename(c_string(m, a[0]), c_string(m, a[1]));
+}
 
-int32_t remove(Machine& m, const Arg* a) { return core::remove(c_string(m, a[0])); }
+int32_t remove(Machine& m, const Arg* a) {
+  VKX_REFUSE_NAME(c_string(m, a[0]));
+  return core::remove(c_string(m, a[0]));
+}
 
 // A plain forward copy of whole words, from src to dest for n ≥ 0 and back
 // from dest to src for n < 0.

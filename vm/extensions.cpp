@@ -9,12 +9,21 @@
 namespace vek::vm {
 
 std::span<const Extension> extensions() {
+#ifdef VEK_FUZZ
+  // A fuzzed program runs inside the fuzzer: it starts no programs, moves
+  // through no directories and takes no terminal.
+  static const Extension kExtensions[] = {
+      {"VEK", core_procedures()},
+      {"XMem", xmem_procedures()},
+  };
+#else
   static const Extension kExtensions[] = {
       {"VEK", core_procedures()},
       {"System", system_procedures()},
       {"TTYCtl", ttyctl_procedures()},
       {"XMem", xmem_procedures()},
   };
+#endif
   return kExtensions;
 }
 

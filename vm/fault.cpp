@@ -2,7 +2,6 @@
 // run here, with the registers and the current instruction on standard
 // error and exit status 2.
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include "core.h"
@@ -47,12 +46,12 @@ void report(const char* message, std::string_view detail, const Registers& r,
 void Machine::fault(const char* message, std::string_view detail) {
   run_hooks();
   report(message, detail, regs, code, etext, edata);
-  std::exit(kFaultStatus);
+  end_process(kFaultStatus);
 }
 
 void fault_before_start(const char* message) {
   report(message, {}, Registers{}, Current{}, 0, 0);
-  std::exit(kFaultStatus);
+  end_process(kFaultStatus);
 }
 
 }  // namespace vek::vm

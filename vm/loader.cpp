@@ -297,8 +297,13 @@ void Loader::check_undefined() {
 void load(Machine& m, const char* path) {
   int fd = ::open(path, O_RDONLY);
   if (fd < 0) m.fault("cannot open program", path);
+  // Closed however the load ends: in the fuzz build a fault comes back to
+  // the caller, which goes on in the same process.
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
   Loader(m, fd).load();
-  ::close(fd);
 }
 
 }  // namespace vek::vm

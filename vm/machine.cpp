@@ -23,7 +23,15 @@ void Machine::run_hooks() {
 
 void Machine::leave(int status) {
   run_hooks();
+  end_process(status);
+}
+
+void end_process(int status) {
+#ifdef VEK_FUZZ
+  throw Ended{status};
+#else
   std::exit(status);
+#endif
 }
 
 }  // namespace vek::vm

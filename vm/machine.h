@@ -4,6 +4,9 @@
 #pragma once
 
 #include <algorithm>
+#ifdef VEK_FUZZ
+#include <bitset>
+#endif
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -91,6 +94,15 @@ class Machine {
   SystemState system;
   TtyState tty;
 
+#ifdef VEK_FUZZ
+  // The fuzz build runs programs inside the fuzzer's process: a run ends
+  // after this many instructions, and a program uses no handle but the
+  // standard three and those it opened itself (closed by the caller after
+  // the run).
+  uint64_t budget = UINT64_MAX;
+  std::bitset<1024> handles;
+#endif
+
   // The byte an address argument refers to; an argument the CMAP did not
   // mark as an address is taken as a data address all the same.
   uint8_t* at(const Arg& a) { return a.ref ? a.ref : data + static_cast<uint16_t>(a.n); }
@@ -123,5 +135,16 @@ class Machine {
 // The fault report with the start values, for a failure before a machine
 // exists.
 [[noreturn]] void fault_before_start(const char* message);
+
+#ifdef VEK_FUZZ
+// In the fuzz build the end of a run comes back to the caller as this
+// exception instead of ending the process.
+struct Ended {
+  int status;
+};
+#endif
+
+// Ends the process with the status (the fuzz build: throws Ended).
+[[noreturn]] void end_process(int status);
 
 }  // namespace vek::vm

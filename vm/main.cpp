@@ -23,6 +23,10 @@ int main(int argc, char** argv) {
     m->argv = argv + 1;
     load(*m, argv[1]);
     run(*m);
+#ifdef VEK_FUZZ
+  } catch (const Ended& e) {
+    return e.status;
+#endif
   } catch (...) {
     // Nothing in the machine throws; memory for an extension's own use
     // can still run out.
