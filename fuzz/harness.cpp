@@ -22,6 +22,7 @@ struct Sandbox {
   std::string directory;
   int input = -1;  // the memory file behind standard input
   int null = -1;
+  int home = -1;   // the fuzzer's working directory
 
   Sandbox() {
     const char* base = std::getenv("TMPDIR");
@@ -30,7 +31,8 @@ struct Sandbox {
     directory = pattern;
     input = ::memfd_create("fuzz-input", MFD_CLOEXEC);
     null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (input < 0 || null < 0) give_up("fuzz sandbox");
+    home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (input < 0 || null < 0 || home < 0) give_up("fuzz sandbox");
     // Temporary files, the rule file search and the installation all stay
     // inside the sandbox or the build tree; nothing of the user's is read.
     ::setenv("TMP", directory.c_str(), 1);
@@ -91,7 +93,7 @@ std::span<const char* const> Words::args() {
 
 std::span<char* const> Words::mutable_args() { return {argv() + 1, words_.size() - 1}; }
 
-void begin_run(std::span<const uint8_t> input) {
+Run::Run(std::span<const uint8_t> input) {
   Sandbox& s = Sandbox::instance();
   if (::chdir(s.directory.c_str()) != 0) give_up("chdir");
   Sandbox::empty();
@@ -104,6 +106,10 @@ void begin_run(std::span<const uint8_t> input) {
   }
   if (::dup2(s.input, 0) < 0 || ::lseek(0, 0, SEEK_SET) != 0 || ::dup2(s.null, 1) < 0)
     give_up("dup2");
+}
+
+Run::~Run() {
+  if (::fchdir(Sandbox::instance().home) != 0) give_up("fchdir");
 }
 
 void put_file(const char* name, std::span<const uint8_t> bytes) {

@@ -44,11 +44,18 @@ class Words {
   std::vector<char*> pointers_;
 };
 
-// Prepares one run: standard input reads `input` from its start, standard
-// output goes to /dev/null, and the working directory is the private one,
-// emptied. Standard error stays as it is (libFuzzer's -close_fd_mask hides
-// it during long runs).
-void begin_run(std::span<const uint8_t> input);
+// One run: while it lasts, standard input reads `input` from its start,
+// standard output goes to /dev/null, and the working directory is the
+// private one, emptied first. Standard error stays as it is (libFuzzer's
+// -close_fd_mask hides it during long runs). At its end the fuzzer's own
+// working directory is back, where its relative paths lead.
+class Run {
+ public:
+  explicit Run(std::span<const uint8_t> input);
+  ~Run();
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+};
 
 // Writes a file into the working directory, for tools that read named files.
 void put_file(const char* name, std::span<const uint8_t> bytes);

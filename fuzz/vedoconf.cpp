@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vek::setup;
   vek::fuzz::Input in(data, size);
   const FileKind kind = in.choose(2) == 0 ? FileKind::Config : FileKind::ColorSet;
-  vek::fuzz::begin_run({});
+  const vek::fuzz::Run sandboxed({});
   vek::fuzz::put_file("vedo.rc", in.bytes);
   Settings s;
   if (read_settings("vedo.rc", s).status != ReadResult::CannotOpen)

@@ -6,7 +6,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char* const kModes[] = {"-m", "-l", "-s"};
   vek::fuzz::Input in(data, size);
   vek::fuzz::Words words("vkcm", {kModes[in.choose(3)]});
-  vek::fuzz::begin_run(in.bytes);
+  const vek::fuzz::Run sandboxed(in.bytes);
   vek::cm::run_tool(words.mutable_args());
   return 0;
 }

@@ -4,7 +4,7 @@
 #include "harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  vek::fuzz::begin_run({data, size});
+  const vek::fuzz::Run sandboxed({data, size});
   vek::dpf::run(vek::fuzz::work_directory());
   return 0;
 }

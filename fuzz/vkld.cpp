@@ -5,7 +5,7 @@
 #include "link.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  vek::fuzz::begin_run({data, size});
+  const vek::fuzz::Run sandboxed({data, size});
   std::make_unique<vek::linker::Linker>(0, 1, "LIBDIR")->run();
   return 0;
 }

@@ -19,7 +19,7 @@ Words command(size_t variant) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vek::fuzz::Input in(data, size);
   Words words = command(in.choose(4));
-  vek::fuzz::begin_run({});
+  const vek::fuzz::Run sandboxed({});
   vek::fuzz::put_file("mkfile", in.bytes);
   vek::make::run_tool(words.args());
   return 0;

@@ -3,7 +3,7 @@
 #include "optimizer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  vek::fuzz::begin_run({data, size});
+  const vek::fuzz::Run sandboxed({data, size});
   vek::opt::optimize(0, 1);
   return 0;
 }

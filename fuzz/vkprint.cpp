@@ -30,16 +30,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vek::fuzz::Input in(data, size);
   const size_t variant = in.choose(5);
   Words words = command(variant);
-  if (variant < 4) {
-    vek::fuzz::begin_run(in.bytes);
-  } else {
+  std::span<const uint8_t> source = in.bytes;
+  std::string_view rules;
+  if (variant == 4) {
     const std::string_view text = in.text();
     const size_t end = std::min(text.find('\n'), text.size());
     words.add("-r");
     words.add(text.substr(0, end));
-    vek::fuzz::begin_run({reinterpret_cast<const uint8_t*>(kSource), sizeof kSource - 1});
-    vek::fuzz::put_file("rules", text.substr(std::min(end + 1, text.size())));
+    rules = text.substr(std::min(end + 1, text.size()));
+    source = {reinterpret_cast<const uint8_t*>(kSource), sizeof kSource - 1};
   }
+  const vek::fuzz::Run sandboxed(source);
+  if (variant == 4) vek::fuzz::put_file("rules", rules);
   vek::prettyprint::run_tool(words.args());
   return 0;
 }

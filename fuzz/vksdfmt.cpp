@@ -23,7 +23,7 @@ Words command(size_t variant) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vek::fuzz::Input in(data, size);
   Words words = command(in.choose(8));
-  vek::fuzz::begin_run(in.bytes);
+  const vek::fuzz::Run sandboxed(in.bytes);
   vek::sdfmt::run_tool(words.args());
   return 0;
 }

@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char* const kModes[] = {"-c", "-u"};
   vek::fuzz::Input in(data, size);
   vek::fuzz::Words words("vksum", {kModes[in.choose(2)]});
-  vek::fuzz::begin_run(in.bytes);
+  const vek::fuzz::Run sandboxed(in.bytes);
   vek::fuzz::put_file("a", "hello\n");
   vek::fuzz::put_file("b", std::string(700, 'b'));
   vek::checksum::run_tool(words.args());

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The assembler writes its messages itself: onto /dev/null, as the
   // fuzzer keeps its own standard error clean.
   static const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  vek::fuzz::begin_run({data, size});
+  const vek::fuzz::Run sandboxed({data, size});
   vek::asm86::assemble(0, 1, null);
   return 0;
 }
