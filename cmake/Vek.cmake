@@ -5,6 +5,9 @@ set(VEK_WARNINGS -Wall -Wextra)
 if(VEK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Indexes into std::array, span and string_view are checked too: a table
+  # inside a state object overflows into its neighbour, not into a redzone.
+  add_compile_definitions(_GLIBCXX_ASSERTIONS)
 endif()
 
 # The fuzz build instruments every library for libFuzzer's coverage and
@@ -13,7 +16,7 @@ option(VEK_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 if(VEK_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
-  add_compile_definitions(VEK_FUZZ)
+  add_compile_definitions(VEK_FUZZ _GLIBCXX_ASSERTIONS)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
