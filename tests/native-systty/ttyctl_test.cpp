@@ -2,16 +2,21 @@
 // by vkcgexe and run in one DOSBox start. screen.com, run after a program,
 // dumps what it left on the screen and where the hardware cursor stands;
 // keys.com, run before one, puts keys into the BIOS keyboard buffer;
-// vmode.com sets the video mode that init then finds.
+// vmode.com sets the video mode that init then finds. The keys program
+// also runs under vkx, in tmux, with the same result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dosbox.h"
 #include "harness.h"
 #include "support.h"
+#include "tmux.h"
 
 namespace vek::systty {
 namespace {
@@ -46,6 +51,17 @@ const std::vector<Row> kScreen = {
     {23, std::string(77, ' ') + "xy", "1E*77 07*3"},  // a tab at the last column
     {24, "z" + std::string(77, ' ') + "ab", "07*1 1E*77 07*2"},  // c went below the screen
 };
+
+// ttykeys.vek after these keys, as keys.com and tmux name them.
+const char* const kKeyWords = "011B 4800 1071 3B00 1C0D";
+const char* const kKeyNames[] = {"Escape", "Up", "q", "F1", "Enter"};
+const char* const kKeys =
+    "key 27\n"   // Escape
+    "key 328\n"  // cursor up: 256 + 48h
+    "key 113\n"  // q
+    "key 315\n"  // F1: 256 + 3Bh
+    "key 13\n"   // Enter
+    "query 0\n";
 
 // The procedures that sync the cursor, each run after a move to 30, 8 and
 // the write of "sync"; a move and a write follow, which leave it alone.
@@ -96,7 +112,7 @@ TEST_F(TtyctlNative, ScreensAndKeysUnderDosbox) {
   auto dump = [&] { return add(screen, "", "COM"); };
   const size_t before = dump(), start = add(built["ttystart"].exe), after_start = dump();
   const size_t one = add(built["ttyscreen"].exe), one_screen = dump();
-  const size_t filled = add(keys, "011B 4800 1071 3B00 1C0D", "COM"), read = add(built["ttykeys"].exe);
+  const size_t filled = add(keys, kKeyWords, "COM"), read = add(built["ttykeys"].exe);
   std::vector<std::pair<size_t, size_t>> syncs, modes;
   for (const Sync& s : kSyncs) {
     if (s.keys) add(keys, s.keys, "COM");
@@ -153,13 +169,7 @@ TEST_F(TtyctlNative, ScreensAndKeysUnderDosbox) {
   {
     SCOPED_TRACE("ttykeys");
     EXPECT_EQ(ran.results[filled].status, 5) << "keys stored";
-    EXPECT_EQ(ran.results[read].out,
-              "query -1 key 27\n"    // Escape
-              "query -1 key 328\n"   // cursor up: 256 + 48h
-              "query -1 key 113\n"   // q
-              "query -1 key 315\n"   // F1: 256 + 3Bh
-              "query -1 key 13\n"    // Enter
-              "query 0\n");
+    EXPECT_EQ(ran.results[read].out, kKeys);
   }
   for (size_t i = 0; i < syncs.size(); ++i) {
     const Sync& want = kSyncs[i];
@@ -182,6 +192,33 @@ TEST_F(TtyctlNative, ScreensAndKeysUnderDosbox) {
     EXPECT_EQ(s.text(1), " M");
     EXPECT_EQ(s.attrs(1), "07*" + std::to_string(want.columns));
   }
+}
+
+// The same program under vkx reads the same codes from the terminal; each
+// key is sent once the code of the one before has come, so that an Escape
+// is not taken for the start of a sequence.
+TEST(TtyctlUnderVkx, KeysGiveTheSameCodes) {
+  test::TempDir dir;
+  Built b = build("ttykeys", dir.path());
+  ASSERT_TRUE(b.ok) << b.log;
+  const std::string out = dir.file("keys.out");
+  test::TmuxOptions o;
+  o.cwd = dir.path();
+  test::TmuxSession pane({"/bin/sh", "-c", "exec \"$0\" \"$1\" > \"$2\"", test::tool("vkx"), b.vx, out}, o);
+  ASSERT_TRUE(pane.started()) << pane.log();
+  ASSERT_TRUE(pane.wait_for("keys")) << pane.log();
+  auto lines = [&] {
+    std::string text = test::read_file(out).value_or("");
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  };
+  for (int i = 0; i < static_cast<int>(std::size(kKeyNames)); ++i) {
+    pane.keys({kKeyNames[i]});
+    for (int tries = 0; lines() <= i && tries < 500; ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GT(lines(), i) << "no code for " << kKeyNames[i] << "\n" << pane.log();
+  }
+  EXPECT_EQ(pane.wait_exit(), 0) << pane.log();
+  EXPECT_EQ(test::read_file(out).value_or(""), kKeys);
 }
 
 }  // namespace
