@@ -162,7 +162,7 @@ TEST(Language, ExtensionLibraryForm) {
   ASSERT_EQ(r.err, "");
   const std::string& x = r.out;
   ASSERT_EQ(x.size(), 0x48u);
-  EXPECT_EQ(hex(x.substr(0, 6)), "E9 45 00 E8 08 00");  // jmp after; call dispatch
+  EXPECT_EQ(hex(x.substr(0, 6)), "E9 30 00 E8 08 00");  // jmp after (the signature); call dispatch
   EXPECT_EQ(hex(x.substr(6, 4)), "1C 00 25 00");        // jump table: count, store
   // the dispatcher, 14 bytes
   EXPECT_EQ(hex(x.substr(0x0E, 14)), "5E 89 F7 01 C7 2E 8B 05 81 EE 06 00 FF E0");

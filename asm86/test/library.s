@@ -33,8 +33,10 @@ store:  push    bp
         pop     bp
         ret
 
+; The code ends here: a program carries only what lies before the
+; signature, so the entry jump lands on whatever follows the library.
+after:
         db      "VEKLIB"
         db      7, "count", 0
         db      7, "store", 0
         db      0
-after:
