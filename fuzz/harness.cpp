@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,12 +74,27 @@ size_t Input::choose(size_t count) {
   return choice;
 }
 
-Words::Words(std::string_view tool, std::initializer_list<std::string_view> args) {
+std::span<const uint8_t> Input::take_part() {
+  if (bytes.size() < 2) {
+    bytes = {};
+    return {};
+  }
+  const size_t n = std::min<size_t>(bytes[0] | bytes[1] << 8, bytes.size() - 2);
+  std::span<const uint8_t> part = bytes.subspan(2, n);
+  bytes = bytes.subspan(2 + n);
+  return part;
+}
+
+Words::Words(std::string_view tool, const Command& args) {
   words_.emplace_back(tool);
   for (auto a : args) words_.emplace_back(a);
 }
 
 void Words::add(std::string_view word) { words_.emplace_back(word); }
+
+Words choose(Input& in, std::string_view tool, std::span<const Command> commands) {
+  return Words(tool, commands[in.choose(commands.size())]);
+}
 
 char** Words::argv() {
   pointers_.clear();

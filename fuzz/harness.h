@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,13 +24,19 @@ struct Input {
   // The variant chosen by the first byte (0 when there is none); the byte is
   // consumed.
   size_t choose(size_t count);
+  // A part of its own at the front, for a target that gives a tool a second
+  // file: a 16-bit length (low byte first) and that many bytes, consumed.
+  std::span<const uint8_t> take_part();
 };
+
+// The words after a tool's name, one variant of a target's command line.
+using Command = std::vector<std::string_view>;
 
 // A command line built of words, handed out as the argument vector a main
 // gets (argv[0] is the tool's name).
 class Words {
  public:
-  Words(std::string_view tool, std::initializer_list<std::string_view> args);
+  Words(std::string_view tool, const Command& args);
   void add(std::string_view word);
   int argc() const { return static_cast<int>(words_.size()); }
   char** argv();
@@ -43,6 +48,10 @@ class Words {
   std::vector<std::string> words_;
   std::vector<char*> pointers_;
 };
+
+// The variant the first byte of the input chooses (the byte is consumed),
+// as a whole command line of the tool.
+Words choose(Input& in, std::string_view tool, std::span<const Command> commands);
 
 // One run: while it lasts, standard input reads `input` from its start,
 // standard output goes to /dev/null, and the working directory is the

@@ -1,6 +1,7 @@
-// vedoconf reading the rc file or colour set in the fuzz input, and writing
-// back what it read.
+// vedoconf reading the rc file or colour set in the fuzz input, expanding
+// the paths it names, and writing back what it read.
 #include "harness.h"
+#include "paths.h"
 #include "rc_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -10,7 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const vek::fuzz::Run sandboxed({});
   vek::fuzz::put_file("vedo.rc", in.bytes);
   Settings s;
-  if (read_settings("vedo.rc", s).status != ReadResult::CannotOpen)
-    write_settings("saved.rc", s, kind);
+  if (read_settings("vedo.rc", s).status == ReadResult::CannotOpen) return 0;
+  const Environment env{"/vek", "/home", kind == FileKind::ColorSet};
+  for (int k = 0; k < kKeyCount; ++k)
+    if (kKeys[k].type == Type::Text) expand(s.text(static_cast<Key>(k)), s, env);
+  write_settings("saved.rc", s, kind);
   return 0;
 }

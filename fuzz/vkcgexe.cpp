@@ -1,18 +1,27 @@
 // vkcgexe translating the program in the fuzz input with the core library
-// of the build's tree, its temporary files in the private directory.
+// of the build's tree, its temporary files in the private directory; or
+// with a core library of the input's own.
 #include "harness.h"
 #include "options.h"
 #include "passes.h"
 
+namespace {
+// The variants: plain, -v, no LIBDIR (as after a linker that could not
+// write it), and the library in the input: a 16-bit length, that many
+// bytes of vek.x, then the program.
+enum Variant { kPlain, kVerbose, kNoLibdir, kOwnLibrary, kVariants };
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vek::fuzz::Input in(data, size);
-  const size_t variant = in.choose(3);
+  const size_t variant = in.choose(kVariants);
+  const std::span<const uint8_t> library = variant == kOwnLibrary ? in.take_part() : in.bytes.first(0);
   vek::cg::Options options;
-  options.verbose = variant == 1;
+  options.verbose = variant == kVerbose;
   options.directory = vek::fuzz::work_directory();
   const vek::fuzz::Run sandboxed(in.bytes);
-  // Variant 2 has no LIBDIR, as after a linker that could not write it.
-  if (variant != 2) vek::fuzz::put_file("LIBDIR", "vek\n");
+  if (variant != kNoLibdir) vek::fuzz::put_file("LIBDIR", "vek\n");
+  if (variant == kOwnLibrary) vek::fuzz::put_file("vek.x", library);
   vek::cg::run(options);
   return 0;
 }

@@ -2,10 +2,13 @@
 #include "harness.h"
 #include "tool.h"
 
+namespace {
+const vek::fuzz::Command kCommands[] = {{"-m"}, {"-l"}, {"-s"}};
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const char* const kModes[] = {"-m", "-l", "-s"};
   vek::fuzz::Input in(data, size);
-  vek::fuzz::Words words("vkcm", {kModes[in.choose(3)]});
+  vek::fuzz::Words words = vek::fuzz::choose(in, "vkcm", kCommands);
   const vek::fuzz::Run sandboxed(in.bytes);
   vek::cm::run_tool(words.mutable_args());
   return 0;

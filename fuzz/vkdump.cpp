@@ -3,23 +3,12 @@
 #include "tool.h"
 
 namespace {
-using vek::fuzz::Words;
-
-Words command(size_t variant) {
-  switch (variant) {
-    case 0: return Words("vkdump", {"-i"});
-    case 1: return Words("vkdump", {"-ix1"});
-    case 2: return Words("vkdump", {"-m"});
-    case 3: return Words("vkdump", {"-m1"});
-    case 4: return Words("vkdump", {"-u"});
-    default: return Words("vkdump", {"-ux"});
-  }
+const vek::fuzz::Command kCommands[] = {{"-i"}, {"-ix1"}, {"-m"}, {"-m1"}, {"-u"}, {"-ux"}};
 }
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vek::fuzz::Input in(data, size);
-  Words words = command(in.choose(6));
+  vek::fuzz::Words words = vek::fuzz::choose(in, "vkdump", kCommands);
   const vek::fuzz::Run sandboxed(in.bytes);
   vek::dumper::run_tool(words.args());
   return 0;

@@ -4,21 +4,17 @@
 #include "tool.h"
 
 namespace {
-using vek::fuzz::Words;
-
-Words command(size_t variant) {
-  switch (variant) {
-    case 0: return Words("vkmake", {"-n", "-dm", "-dt", "-f", "mkfile"});
-    case 1: return Words("vkmake", {"-nq", "-dx9", "-f", "mkfile"});
-    case 2: return Words("vkmake", {"-n", "-dx2", "-fmkfile", "all"});
-    default: return Words("vkmake", {"-n", "-c", "-S", "-d", "-f", "mkfile"});
-  }
-}
+const vek::fuzz::Command kCommands[] = {
+    {"-n", "-dm", "-dt", "-f", "mkfile"},
+    {"-nq", "-dx9", "-f", "mkfile"},
+    {"-n", "-dx2", "-fmkfile", "all"},
+    {"-n", "-c", "-S", "-d", "-f", "mkfile"},
+};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vek::fuzz::Input in(data, size);
-  Words words = command(in.choose(4));
+  vek::fuzz::Words words = vek::fuzz::choose(in, "vkmake", kCommands);
   const vek::fuzz::Run sandboxed({});
   vek::fuzz::put_file("mkfile", in.bytes);
   vek::make::run_tool(words.args());

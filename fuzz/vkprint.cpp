@@ -2,37 +2,36 @@
 // rule file: the first line of the fuzz input names the ruleset to load and
 // the rest is the file.
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "harness.h"
 #include "tool.h"
 
 namespace {
-using vek::fuzz::Words;
-
 constexpr char kSource[] =
     "module m;\nclass c; var a, b[4];\nend\ndo\n  if a < 'x' then b := \"s\" + 0x1F;"
     " ! note\nend\n";
 
-Words command(size_t variant) {
-  switch (variant) {
-    case 0: return Words("vkprint", {});
-    case 1: return Words("vkprint", {"-o", "adjust"});
-    case 2: return Words("vkprint", {"-ohtml", "-p", "kw:<b>", "-s", "kw:</b>", "-c", "sym:cap"});
-    case 3: return Words("vkprint", {"-o", "adjust", "-o", "html", "-c", "kw:uc", "-P", "<pre>",
-                                     "-E", "</pre>"});
-    default: return Words("vkprint", {"-f", "rules"});
-  }
-}
+// The last variant reads its rules from a file.
+const vek::fuzz::Command kCommands[] = {
+    {},
+    {"-o", "adjust"},
+    {"-ohtml", "-p", "kw:<b>", "-s", "kw:</b>", "-c", "sym:cap"},
+    {"-o", "adjust", "-o", "html", "-c", "kw:uc", "-P", "<pre>", "-E", "</pre>"},
+    {"-f", "rules"},
+};
+constexpr size_t kRuleFile = 4;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vek::fuzz::Input in(data, size);
-  const size_t variant = in.choose(5);
-  Words words = command(variant);
+  const size_t variant = in.choose(std::size(kCommands));
+  const bool rule_file = variant == kRuleFile;
+  vek::fuzz::Words words("vkprint", kCommands[variant]);
   std::span<const uint8_t> source = in.bytes;
   std::string_view rules;
-  if (variant == 4) {
+  if (rule_file) {
     const std::string_view text = in.text();
     const size_t end = std::min(text.find('\n'), text.size());
     words.add("-r");
@@ -41,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     source = {reinterpret_cast<const uint8_t*>(kSource), sizeof kSource - 1};
   }
   const vek::fuzz::Run sandboxed(source);
-  if (variant == 4) vek::fuzz::put_file("rules", rules);
+  if (rule_file) vek::fuzz::put_file("rules", rules);
   vek::prettyprint::run_tool(words.args());
   return 0;
 }
