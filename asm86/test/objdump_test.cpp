@@ -3,7 +3,6 @@
 // the instructions that were written.
 #include <unistd.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,27 +21,6 @@ std::vector<std::string> lines(const std::string& s) {
   std::vector<std::string> v;
   std::istringstream in(s);
   for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
-
-// The instructions of an objdump listing, blanks folded; a branch target
-// becomes its distance from the instruction ("jmp $-3").
-std::vector<std::string> disassembly(const std::string& listing) {
-  static const std::regex line(R"(^ *([0-9a-f]+):\t[0-9a-f ]+\t(.*)$)");
-  static const std::regex branch(R"(^(j[a-z]+|call|loop[a-z]*) +0x([0-9a-f]+)$)");
-  std::vector<std::string> v;
-  for (const std::string& l : lines(listing)) {
-    std::smatch m;
-    if (!std::regex_match(l, m, line)) continue;
-    std::string text = std::regex_replace(std::string(m[2]), std::regex("\\s+"), " ");
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    std::smatch b;
-    if (std::regex_match(text, b, branch)) {
-      long d = std::stol(b[2], nullptr, 16) - std::stol(m[1], nullptr, 16);
-      text = std::string(b[1]) + (d < 0 ? " $-" : " $+") + std::to_string(d < 0 ? -d : d);
-    }
-    v.push_back(text);
-  }
   return v;
 }
 
@@ -168,11 +146,7 @@ TEST(Objdump, DisassemblesToTheWrittenInstructions) {
   }
   auto a = vs86(source);
   ASSERT_EQ(a.err, "");
-  vek::test::TempDir dir;
-  vek::test::write_file(dir.file("code.bin"), a.out);
-  auto d = vek::test::run({"/usr/bin/objdump", "-D", "-b", "binary", "-m", "i8086", "-M", "intel", dir.file("code.bin")});
-  ASSERT_EQ(d.status, 0) << d.err;
-  std::vector<std::string> want = lines(expected), got = disassembly(d.out);
+  std::vector<std::string> want = lines(expected), got = vek::test::disassemble_8086(a.out);
   for (size_t i = 0; i < want.size() && i < got.size(); ++i) {
     ASSERT_EQ(got[i], want[i]) << "instruction " << i;
   }

@@ -7,22 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "disassembly.h"
 #include "harness.h"
 
 namespace vek::asm86::test {
 
 inline vek::test::RunResult vs86(std::string_view source) { return vek::test::run({vek::test::tool("vs86")}, source); }
 
-// "B8 05 00"
-inline std::string hex(std::string_view bytes) {
-  std::string s;
-  char b[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(b, sizeof b, s.empty() ? "%02X" : " %02X", c);
-    s += b;
-  }
-  return s;
-}
+using vek::test::hex;
 
 struct Case {
   const char* source;

@@ -5,40 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
-#include <sstream>
 
 #include "support.h"
 
 namespace vek::cg::test {
 namespace {
-
-// The instructions of `code`, blanks folded; a branch target becomes its
-// distance from the instruction ("jne $+7").
-std::vector<std::string> disassemble(const std::string& code) {
-  TempDir dir;
-  vek::test::write_file(dir.file("code.bin"), code);
-  auto r = vek::test::run({"/usr/bin/objdump", "-D", "-b", "binary", "-m", "i8086", "-M", "intel",
-                           dir.file("code.bin")});
-  EXPECT_EQ(r.status, 0) << "objdump: " << r.err;
-  static const std::regex line(R"(^ *([0-9a-f]+):\t[0-9a-f ]+\t(.*)$)");
-  static const std::regex branch(R"(^(j[a-z]+) +0x([0-9a-f]+)$)");
-  std::vector<std::string> v;
-  std::istringstream in(r.out);
-  for (std::string l; std::getline(in, l);) {
-    std::smatch m;
-    if (!std::regex_match(l, m, line)) continue;
-    std::string text = std::regex_replace(std::string(m[2]), std::regex("\\s+"), " ");
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    std::smatch b;
-    if (std::regex_match(text, b, branch)) {
-      long d = std::stol(b[2], nullptr, 16) - std::stol(m[1], nullptr, 16);
-      text = std::string(b[1]) + (d < 0 ? " $-" : " $+") + std::to_string(d < 0 ? -d : d);
-    }
-    v.push_back(text);
-  }
-  return v;
-}
 
 // Translates `body` behind the preamble, followed by HALT 0x1234, and
 // gives the instructions between the first `skip` ones and the HALT.
@@ -46,7 +17,7 @@ std::vector<std::string> translated(const std::string& body, size_t skip) {
   TempDir dir;
   auto r = vkcgexe(dir, program(Builder().raw(body).op(HALT, 0x1234).bytes()));
   EXPECT_EQ(r.status, 0) << r.err;
-  auto v = disassemble(Exe{r.out}.code());
+  auto v = vek::test::disassemble_8086(Exe{r.out}.code());
   auto halt = std::find(v.begin(), v.end(), "mov ax,0x1234");
   if (halt == v.end() || halt - v.begin() < static_cast<long>(skip)) return {"no HALT: " + r.err};
   return {v.begin() + static_cast<long>(skip), halt};

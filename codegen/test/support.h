@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "disassembly.h"
 #include "harness.h"
 #include "vcode.h"
 
@@ -47,16 +48,7 @@ struct Exe {
   std::string data() const { return bytes.substr(32 + text_size()); }
 };
 
-// "B8 05 00"
-inline std::string hex(std::string_view bytes) {
-  std::string s;
-  char b[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(b, sizeof b, s.empty() ? "%02X" : " %02X", c);
-    s += b;
-  }
-  return s;
-}
+using vek::test::hex;
 
 // Code of `n` bytes as the text shows it: the "Z" fill up to a multiple of
 // 16 behind the 16-byte stub.
