@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "format_cases.h"
 #include "harness.h"
 #include "vstring.h"
 
@@ -13,7 +13,7 @@ using vek::test::escaped;
 
 namespace {
 
-// A row of format_cases.txt; the syntax is described at the top of the file.
+// A row of format_cases.txt with its arguments as the formatter takes them.
 struct Case {
   int line;
   unsigned size;
@@ -22,51 +22,17 @@ struct Case {
   std::vector<str::Arg> args;
 };
 
-std::string unescape(const std::string& f) {
-  std::string out;
-  for (size_t i = 0; i < f.size(); ++i) {
-    if (f[i] != '\\') {
-      out += f[i];
-      continue;
-    }
-    char e = f.at(++i);
-    switch (e) {
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case '\\': out += '\\'; break;
-      case 'e': break;
-      case 'x': out += static_cast<char>(std::stoi(f.substr(i + 1, 2), nullptr, 16)), i += 2; break;
-      default: ADD_FAILURE() << "unknown escape \\" << e << " in " << f;
-    }
-  }
-  return out;
-}
-
 std::vector<Case> load_cases() {
-  std::ifstream in(VEK_TEST_SOURCE_DIR "/format_cases.txt");
-  EXPECT_TRUE(in) << "format_cases.txt not found";
   std::vector<Case> cases;
-  std::string line;
-  for (int n = 1; std::getline(in, line); ++n) {
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (size_t bar; (bar = line.find('|', start)) != std::string::npos; start = bar + 1)
-      fields.push_back(line.substr(start, bar - start));
-    EXPECT_TRUE(fields.size() >= 3 && start == line.size()) << "line " << n << ": " << line;
-    if (fields.size() < 3) continue;
-    Case c{n, static_cast<unsigned>(std::stoul(fields[0])), unescape(fields[1]), unescape(fields[2]), {}, {}};
-    c.strings.reserve(fields.size());
-    for (size_t i = 3; i < fields.size(); ++i) {
-      const std::string& a = fields[i];
-      if (a.size() >= 2 && a.front() == '"' && a.back() == '"') {
-        c.strings.push_back(unescape(a.substr(1, a.size() - 2)));
+  for (format_cases::Row& r : format_cases::load(VEK_TEST_SOURCE_DIR "/format_cases.txt")) {
+    Case c{r.line, r.size, std::move(r.format), std::move(r.expected), {}, {}};
+    c.strings.reserve(r.args.size());
+    for (const format_cases::Arg& a : r.args) {
+      if (a.text) {
+        c.strings.push_back(a.bytes);
         c.args.emplace_back(c.strings.back());
-      } else if (a.rfind("0x", 0) == 0) {
-        c.args.emplace_back(std::stoul(a.substr(2), nullptr, 16));
       } else {
-        c.args.emplace_back(std::stol(a));
+        c.args.emplace_back(a.word);
       }
     }
     cases.push_back(std::move(c));
