@@ -51,11 +51,10 @@ TEST_P(Program, RunsTheSameImproved) {
   }
 }
 
-// A program that links a class module uses only part of it: the filter
-// leaves out the rest.
+// A program uses only part of the class modules it links (if only of the
+// core's interface procedures): the filter leaves out the rest.
 TEST_P(Program, FilterDropsWhatIsNeverCalled) {
   const Case& c = GetParam();
-  if (c.link.size() < 2) GTEST_SKIP() << "links no class module besides the core";
   TempDir plain, filtered;
   Built a = build(c, plain.path(), tree()), b = build(c, filtered.path(), tree(), kFilterProgram);
   ASSERT_TRUE(a.ok && b.ok) << a.log << b.log;
