@@ -74,7 +74,8 @@ class Stream {
 
   // The next byte (0 to 255), or -1 at the end of the file or on an error.
   int readc() {
-    if (pos_ < end_ && !(flags_ & kDirty)) {
+    // The end-of-file flag answers -1 even while bytes are left in the buffer.
+    if (pos_ < end_ && !(flags_ & (kDirty | kEof))) {
       unsigned char c = static_cast<unsigned char>(buffer_[pos_]);
       if (!(c == '\r' && (flags_ & kCrLfIn))) {
         ++pos_;

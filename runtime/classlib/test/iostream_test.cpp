@@ -187,6 +187,10 @@ TEST_F(Iostream, SeekCountsFromTheCallersPosition) {
   EXPECT_EQ(s.seek(0, 0), 0);
   EXPECT_EQ(s.read(b, 3), 3);
   EXPECT_EQ(std::string(b, 3), "012");
+  // readc still answers the flag, though the block read left bytes behind.
+  EXPECT_EQ(s.readc(), -1);
+  EXPECT_EQ(s.read(b, 1), 1);
+  EXPECT_EQ(b[0], '3');
 }
 
 TEST_F(Iostream, SeekAfterWritingFlushesFirst) {
