@@ -2,6 +2,9 @@
 // lie in the data space; a count that reaches past its end is cut there.
 #include "core_services.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -93,9 +96,23 @@ int32_t getenv(Machine& m, const Arg* a) {
   return copy_string(m, std::getenv(c_string(m, a[0])), a[1], a[2]);
 }
 
+// Mode 3 (append) opens for writing only; the host core, like the native
+// runtime, opens it for reading as well.
+int open_file(const char* path, int mode) {
+  constexpr int kAppend = 3;
+  if (mode != kAppend) return core::open(path, mode);
+  int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return core::kError;
+  if (::lseek(fd, 0, SEEK_END) < 0) {
+    ::close(fd);
+    return core::kError;
+  }
+  return fd;
+}
+
 int32_t open(Machine& m, const Arg* a) {
   VKX_REFUSE_NAME(c_string(m, a[0]));
-  int fd = core::open(c_string(m, a[0]), a[1].n);
+  int fd = open_file(c_string(m, a[0]), a[1].n);
 #ifdef VEK_FUZZ
   if (fd >= static_cast<int>(m.handles.size())) {
     core::close(fd);

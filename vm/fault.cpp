@@ -14,16 +14,17 @@ namespace {
 
 constexpr int kFaultStatus = 2;
 
-void report(const char* message, std::string_view detail, const Registers& r,
+// detail: nullptr when the fault has none.
+void report(const char* message, const std::string_view* detail, const Registers& r,
             const Current& c, uint16_t etext, uint16_t edata) {
   // Built in place: the report must work when memory is short.
   char buf[256];
   int n = std::snprintf(buf, sizeof buf, "VKX core fault: %s", message);
   auto put = [&](std::string_view s) { core::write(2, s.data(), s.size()); };
   put({buf, static_cast<size_t>(n)});
-  if (!detail.empty()) {
+  if (detail) {
     put(": ");
-    put(detail);
+    put(*detail);
   }
   n = std::snprintf(buf, sizeof buf, "\nIP=%u, SP=%u, FP=%u, RR=%d, SELF=%u\nEtext=%u, Edata=%u\n",
                     r.ip, r.sp, r.fp, static_cast<int16_t>(r.rr), r.self, etext, edata);
@@ -41,16 +42,22 @@ void report(const char* message, std::string_view detail, const Registers& r,
   put({buf, static_cast<size_t>(n)});
 }
 
-}  // namespace
-
-void Machine::fault(const char* message, std::string_view detail) {
-  run_hooks();
-  report(message, detail, regs, code, etext, edata);
+[[noreturn]] void end_with_report(Machine& m, const char* message, const std::string_view* detail) {
+  m.run_hooks();
+  report(message, detail, m.regs, m.code, m.etext, m.edata);
   end_process(kFaultStatus);
 }
 
+}  // namespace
+
+void Machine::fault(const char* message) { end_with_report(*this, message, nullptr); }
+
+void Machine::fault(const char* message, std::string_view detail) {
+  end_with_report(*this, message, &detail);
+}
+
 void fault_before_start(const char* message) {
-  report(message, {}, Registers{}, Current{}, 0, 0);
+  report(message, nullptr, Registers{}, Current{}, 0, 0);
   end_process(kFaultStatus);
 }
 

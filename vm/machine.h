@@ -123,8 +123,10 @@ class Machine {
   // Runs the hooks now (each runs once only), for a procedure that writes
   // a last message once the terminal is back before it leaves.
   void run_hooks();
-  // Ends the run with the fault report of regs and code, and status 2.
-  [[noreturn]] void fault(const char* message, std::string_view detail = {});
+  // Ends the run with the fault report of regs and code, and status 2. A
+  // detail, even an empty one, follows the message after ": ".
+  [[noreturn]] void fault(const char* message);
+  [[noreturn]] void fault(const char* message, std::string_view detail);
 
  private:
   static constexpr int kHooks = 4;
