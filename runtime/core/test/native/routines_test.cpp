@@ -104,6 +104,8 @@ const Case kCases[] = {
      "rename missing -1 I.TMP -1\n"
      "remove 0 -1 0 H.TMP -1 G.TMP -1\n"
      "bad handle -1 -1 -1 -1\n", "", 0},
+    // Distances from 32768 up are unsigned, forward and back alike.
+    {"seek_unsigned_distances", "seeks", "", false, "seek 0 40 0 60 0 20 0 19 0 65 0 32 0 4 0 37\n", "", 0},
     {"registers_kept", "preserve", " word", false, "..................done\n", "", 0},
     // Init: the memory block cannot grow to a full data segment.
     {"hello", "hello", "", false, "hello, world\n", "", 0},
