@@ -193,6 +193,17 @@ TEST_F(Iostream, SeekCountsFromTheCallersPosition) {
   EXPECT_EQ(b[0], '3');
 }
 
+TEST_F(Iostream, ARefusedSeekLeavesTheFileWhereItWas) {
+  Stream s;
+  ASSERT_EQ(s.open(file("0123456789").c_str(), 8, io::kRead), 0);
+  EXPECT_EQ(s.readc(), '0');
+  // The buffer is gone, the position is that of the file, not the caller's.
+  EXPECT_EQ(s.seek(5, 3), -1);
+  EXPECT_EQ(s.readc(), '8');
+  EXPECT_EQ(s.seek(0xFFFF, 3), -1);
+  EXPECT_EQ(s.readc(), -1);
+}
+
 TEST_F(Iostream, SeekAfterWritingFlushesFirst) {
   std::string f = path;
   Stream s;
