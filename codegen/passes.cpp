@@ -37,6 +37,7 @@ struct State {
   Instruction insn;
   Generator generator{text, labels, data, libraries, reader};
   core::PrivateFile copy, data_file;
+  io::Stream out;  // standard output, from pass 2 on
   int pass = 1;
 };
 
@@ -71,16 +72,16 @@ int passes(State& s, const Options& options) {
   flush(data);
 
   // Pass 2.
-  s.pass = 2;
   const uint32_t text_size = padded(s.text.position());
   const uint16_t data_size = s.data.size();
   s.labels.finish_pass1(data_size);
-  io::Stream out;
+  io::Stream& out = s.out;
   out.attach(1, kBuffer, io::kWrite);
   uint8_t start_bytes[kHeaderSize + kStubSize];
   start(start_bytes, text_size, data_size);
   if (out.write(start_bytes, sizeof start_bytes) < 0) fail(Message::FileWriteError);
   if (!s.copy.rewind()) fail(Message::CannotReopenTemporary);
+  s.pass = 2;  // from the reopened copy on
   io::Stream again;
   again.attach(s.copy.fd(), kBuffer, io::kRead);
   s.reader.begin(&again, nullptr);
@@ -118,6 +119,8 @@ int run(const Options& options) {
     return passes(*state, options);
   } catch (const Failure& f) {
     report(state->pass, state->reader.position(), f);
+    // What pass 2 has written so far stays written, the header first.
+    state->out.flush();
     return 1;
   }
 }

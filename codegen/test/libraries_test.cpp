@@ -104,6 +104,34 @@ TEST(Libraries, CopiedThroughTheWindow) {
   }
 }
 
+// Each limit takes the last item that fits: a LIBDIR of 254 bytes, names
+// filling 1023 bytes of the name space, the 256th procedure (selector 510).
+TEST(Libraries, LimitsTakeTheLastThatFits) {
+  TempDir dir;
+  std::vector<std::string> first(3, std::string(253, 'f')), second = {std::string(253, 's'), "s_last"};
+  std::vector<std::string> many;
+  for (int c = 1; c < 256; ++c) many.emplace_back(1, static_cast<char>(c));
+  many.push_back("m_last");
+  vek::test::write_file(dir.file("one.x"), Library{first, 30}.file());
+  vek::test::write_file(dir.file("two.x"), Library{second, 30}.file());
+  vek::test::write_file(dir.file("many.x"), Library{many, 600}.file());
+  struct Case {
+    std::string libdir, proc;
+    uint16_t gate, selector, at;  // at: the program behind the libraries
+  } cases[] = {
+      {"one" + std::string(251, '\n'), std::string(253, 'f'), 16 + 3, 0, 16 + 30},
+      {"one\ntwo\n", "s_last", 16 + 30 + 3, 2, 16 + 60},
+      {"many\n", "m_last", 16 + 3, 510, 16 + 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    vek::test::write_file(dir.file("LIBDIR"), c.libdir);
+    auto r = vkcgexe(dir, init(Builder().name(IPROC, 1, c.proc).raw(icall_vcode(1).bytes())));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(hex(Exe{r.out}.code().substr(c.at - 16, 14)), hex(icall(c.at, c.selector, c.gate)));
+  }
+}
+
 struct Case {
   const char* name;
   std::map<std::string, std::string> files;
@@ -151,6 +179,11 @@ TEST(Libraries, Errors) {
        message(2, 0, "corrupt library file: vek.x")},
       {"names beyond 1024 bytes",
        {{"LIBDIR", "one\ntwo\n"}, {"one.x", Library{long_names, 30}.file()}, {"two.x", Library{more_names, 30}.file()}},
+       halt, "", message(2, 0, "too many library names")},
+      {"names reaching 1024 bytes",
+       {{"LIBDIR", "one\ntwo\n"},
+        {"one.x", Library{std::vector<std::string>(3, std::string(253, 'f')), 30}.file()},
+        {"two.x", Library{{std::string(253, 's'), "s_7last"}, 30}.file()}},
        halt, "", message(2, 0, "too many library names")},
       {"257 procedures", {{"LIBDIR", "vek\n"}, {"vek.x", Library{many, 600}.file()}}, halt, "",
        message(2, 0, "too many interface procedures")},
