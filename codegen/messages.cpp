@@ -72,7 +72,8 @@ const char* text(Message m) { return kTexts[static_cast<size_t>(m)]; }
 
 bool internal(Message m) { return m <= Message::MissingSignature; }
 
-void fail(Message m, std::string_view detail) { throw Failure{m, std::string(detail)}; }
+void fail(Message m) { throw Failure{m, {}, false}; }
+void fail(Message m, std::string_view detail) { throw Failure{m, std::string(detail), true}; }
 
 void report(int pass, uint64_t position, const Failure& f) {
   // Positions are counted in 64 bits: the input may be longer than a word.
@@ -82,7 +83,7 @@ void report(int pass, uint64_t position, const Failure& f) {
                                  {internal(f.message) ? "internal error: " : "", pass,
                                   std::string_view(digits, static_cast<size_t>(end - digits)),
                                   text(f.message)});
-  if (!f.detail.empty()) {
+  if (f.has_detail) {
     line += ": ";
     line += f.detail;
   }

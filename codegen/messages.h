@@ -72,9 +72,11 @@ bool internal(Message m);
 struct Failure {
   Message message;
   std::string detail;
+  bool has_detail = false;  // an empty name is still a detail
 };
 
-[[noreturn]] void fail(Message m, std::string_view detail = {});
+[[noreturn]] void fail(Message m);
+[[noreturn]] void fail(Message m, std::string_view detail);
 
 // Writes "[internal error: ]VKCGEXE(pass): position: message[: detail]" and
 // the line end to standard error.

@@ -1,5 +1,4 @@
-// What an error in pass 2 leaves on standard output: the header, the stub
-// and the code translated up to the failing instruction.
+// Details of the error report that the broader tables do not pin down.
 #include <gtest/gtest.h>
 
 #include "support.h"
@@ -7,6 +6,8 @@
 namespace vek::cg::test {
 namespace {
 
+// What an error in pass 2 leaves on standard output: the header, the stub
+// and the code translated up to the failing instruction.
 TEST(ErrorOutput, Pass2KeepsWhatItWrote) {
   struct Case {
     const char* name;
@@ -33,6 +34,14 @@ TEST(ErrorOutput, Pass2KeepsWhatItWrote) {
     EXPECT_EQ(hex(r.out.substr(32, 2)), "8C C8");
     EXPECT_EQ(hex(r.out.substr(48)), c.code);
   }
+}
+
+// An IPROC name that is empty is still a detail: the line keeps its ": ".
+TEST(ErrorOutput, EmptyDetailKeepsItsSeparator) {
+  TempDir dir;
+  auto r = vkcgexe(dir, Builder().op(INIT, kVersion, 0).name(IPROC, 1, "").bytes());
+  EXPECT_EQ(r.err, message(2, 10, "unresolved interface procedure: "));
+  EXPECT_EQ(r.status, 1);
 }
 
 }  // namespace
