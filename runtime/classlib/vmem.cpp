@@ -77,6 +77,7 @@ int Pool::free(const void* p) {
   }
   uint16_t h = pool_[header];
   if (h & kFree) bad_block();
+  pool_[header] = static_cast<uint16_t>(h | kFree);
   if (first < 0) first = header;
   if (lowest < 0) lowest = header;
   if (lowest < rover_) rover_ = static_cast<uint16_t>(lowest);

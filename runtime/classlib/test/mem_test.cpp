@@ -100,6 +100,21 @@ TEST(Mem, ReleaseMovesTheRoverBackToTheLowestFreeBlock) {
   EXPECT_EQ(heap[2], 47 | kFree);
 }
 
+TEST(Mem, AReleasedHeaderCarriesTheFlagInsideTheMergedBlock) {
+  uint16_t heap[50];
+  Pool pool(heap, 100);
+  void* a = pool.alloc(2);  // 2 words at 0, 2, 4
+  void* b = pool.alloc(2);
+  void* c = pool.alloc(2);
+  pool.free(a);
+  pool.free(b);  // merged into the block at 0
+  EXPECT_EQ(heap[0], 4 | kFree);
+  EXPECT_EQ(heap[2], 2 | kFree);
+  pool.free(c);  // merged with both sides
+  EXPECT_EQ(heap[0], 49 | kFree);
+  EXPECT_EQ(heap[4], 2 | kFree);
+}
+
 struct Rec {
   uint16_t next;
   char name[6];
