@@ -189,8 +189,15 @@ TEST_F(TtyctlNative, ScreensAndKeysUnderDosbox) {
     EXPECT_EQ(s.mode, want.mode);
     ASSERT_EQ(s.columns, want.columns);
     ASSERT_EQ(s.lines, want.lines);
+    const std::string blank = "1E*" + std::to_string(want.columns);
     EXPECT_EQ(s.text(1), " M");
-    EXPECT_EQ(s.attrs(1), "07*" + std::to_string(want.columns));
+    EXPECT_EQ(s.attrs(1), "1E*1 07*1 1E*" + std::to_string(want.columns - 2));
+    for (int r = 0; r < want.lines; ++r) {
+      if (r == 1) continue;
+      SCOPED_TRACE("row " + std::to_string(r));
+      EXPECT_EQ(s.text(r), "");
+      EXPECT_EQ(s.attrs(r), blank) << "the clear covers the whole screen";
+    }
   }
 }
 
