@@ -62,6 +62,8 @@ TEST(Folding, FollowsTheOperandStack) {
       "LDL 1; NEG",
       "LDG 10; LDG 11; EQU",
       "LDL 1; NUM 0; EQU",  // comparisons fold only between constants
+      // An operator short of an operand forgets the one that is pending.
+      "CLEAN 0; NUM 2; ADD; NUM 3; ADD",
   });
 }
 
@@ -186,6 +188,9 @@ TEST(Increment, LoadAddStoreBecomesIncrement) {
       {"LDL 3; NUM 1; ADD; SAVL 3; LDL 3; NUM 2; ADD; SAVL 3", "INCL 3 1; INCL 3 2"},
       // The ADD of 0 is simplified first, so no increment remains.
       {"LDL 3; NUM 0; ADD; SAVL 3", "LDL 3; SAVL 3"},
+      // The store looks back three instructions as they were passed: the
+      // folded NUM and ADD still count, so the load is too far back.
+      {"LDL 3; NUM 1; NUM 1; ADD; ADD; SAVL 3", "LDL 3; NUM 2; ADD; SAVL 3"},
   });
   expect_unchanged({
       "LDL 3; NUM 1; ADD; SAVL 4",
