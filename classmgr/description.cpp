@@ -45,8 +45,10 @@ class Reader {
       if (len_ < max) text_[len_++] = static_cast<char>(c);
     end_ = c < 0 ? End::File : c == '\n' ? End::Line : End::Blank;
     line_ended_ = end_ == End::Line;
+    // A NUL ends the text: inside a name it would split the name in two
+    // and put every later name on the wrong entry.
     text_[len_] = '\0';
-    return {text_, len_};
+    return std::string_view(text_);
   }
   End end() const { return end_; }
   const char* c_str() const { return text_; }

@@ -33,6 +33,9 @@ TEST(Make, DirectoriesFromText) {
         {"*" + std::string(127, 'n') + "*", 0, 0, 0, kMade}}},
       {"every flag name", "0 0 c CNST|GLOBL|PROC|PROTO|SYS|IPROC|PUBLC|EXTRN|OBJCT|REDIR|LINKD\n",
        {{"c", 0, 0, 0x1EFF, kMade}, {"*c*", 0, 0, 0, kMade}}},
+      {"a NUL ends a name, which keeps the names in step with the entries",
+       std::string("1 -1 io\0x CLSS\n2 3 open PROC\n", 29),
+       {{"io", 0xFFFF, 1, CLSS | PUBLC, kMade}, {"open", 3, 2, PROC | PUBLC | IVAR, kMade}, {"*io*", 0, 0, 0, kMade}}},
   };
   for (const Made& c : cases) {
     auto r = vkcm({"-m"}, c.text);
