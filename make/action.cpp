@@ -113,6 +113,9 @@ class Redirected {
     if (h.saved < 0) fail(s_.line, Message::RedirectionFailed);
     fcntl(h.saved, F_SETFD, FD_CLOEXEC);  // the program gets the file, not the saved handle
     if (System::dup2(file, standard) < 0) fail(s_.line, Message::RedirectionFailed);
+    // A file opened while the standard handle was closed has its number,
+    // and dup2 onto itself leaves it closed on exec.
+    if (file == standard) fcntl(standard, F_SETFD, 0);
   }
   void restore() {
     bool ok = true;
