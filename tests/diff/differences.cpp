@@ -15,6 +15,10 @@ const Difference kDifferences[] = {
     {"core_ops", Stream::out, "getenv -1 -1 []", "getenv 0 -1 [words]",
      "VEKDIR is set for vkx but not in DOSBox's environment; a variable that is not set leaves "
      "buf untouched natively, where vkx stores an empty string"},
+    {"iostream_ops", Stream::out, "refused seek 48 -1 56 -1 -1", "refused seek 48 0 -1 0 -1",
+     "a seek to before the start of the file is refused under vkx (the result is -1 and the "
+     "file stays where it was); DOS takes it and leaves the position before the start, where "
+     "reading gives nothing"},
 };
 
 const VkxOnly kVkxOnly[] = {
