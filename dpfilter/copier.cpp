@@ -5,8 +5,15 @@
 
 namespace vek::dpf {
 
+// Input that stops inside an instruction: cut short, or unreadable.
+[[noreturn]] void Copier::cut() {
+  throw Failure{in_.failed() ? Message::ReadError : Message::UnexpectedEof};
+}
+
 int Copier::opcode() {
   int c = in_.get();
+  // A failed read is no end of the program.
+  if (c < 0 && in_.failed()) throw Failure{Message::ReadError};
   if (c >= 0 && !vcode::valid(static_cast<uint8_t>(c))) throw Failure{Message::IllegalOpcode};
   return c;
 }
@@ -19,7 +26,7 @@ int Copier::peek() {
 
 uint16_t Copier::word() {
   uint16_t w;
-  if (!in_.word(w)) throw Failure{Message::UnexpectedEof};
+  if (!in_.word(w)) cut();
   return w;
 }
 
@@ -45,7 +52,7 @@ void Copier::copy(const Head& h) {
   if (l.count_word < 0) return;
   for (uint16_t n = l.count_word == 0 ? h.a : h.b; n > 0; --n) {
     int c = in_.get();
-    if (c < 0) throw Failure{Message::UnexpectedEof};
+    if (c < 0) cut();
     put(static_cast<uint8_t>(c));
   }
 }

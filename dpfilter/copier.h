@@ -41,6 +41,7 @@ class Copier {
     if (out_.failed()) write_error();
   }
   [[noreturn]] static void write_error();
+  [[noreturn]] void cut();
 
   vcode::Input in_;
   vcode::Output out_;

@@ -21,8 +21,9 @@ constexpr const char* kTexts[] = {
     "unexpected EOF",
     "file write error",
     "illegal opcode",
+    "file read error",
 };
-static_assert(sizeof kTexts / sizeof kTexts[0] == static_cast<int>(Message::IllegalOpcode) + 1);
+static_assert(sizeof kTexts / sizeof kTexts[0] == static_cast<int>(Message::ReadError) + 1);
 }  // namespace
 
 const char* text(Message m) { return kTexts[static_cast<int>(m)]; }

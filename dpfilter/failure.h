@@ -18,6 +18,7 @@ enum class Message : uint8_t {
   UnexpectedEof,
   WriteError,
   IllegalOpcode,
+  ReadError,
 };
 
 const char* text(Message m);

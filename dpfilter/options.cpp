@@ -16,7 +16,8 @@ std::string temp_directory(int argc, char** argv) {
       if (argc > 2 && std::strlen(argv[2]) >= 2) return argv[2];
     }
   }
-  if (auto tmp = core::getenv("TMP")) return *tmp;
+  // An empty TMP names no directory (it would put the file at the root).
+  if (auto tmp = core::getenv("TMP"); tmp && !tmp->empty()) return *tmp;
   return ".";
 }
 

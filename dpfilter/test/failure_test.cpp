@@ -1,5 +1,6 @@
 // Every message of vkdpf, with its pass and input position.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -163,6 +164,41 @@ TEST(Failure, WritesThatFallShort) {
   close(pipe_fds[1]);
   EXPECT_EQ(broken.status, 1);
   EXPECT_EQ(broken.err, err);
+}
+
+// Standard input that cannot be read is an error, not an empty program.
+TEST(Failure, UnreadableInput) {
+  vek::test::TempDir tmp;
+  auto r = vek::test::run({"/bin/sh", "-c", "exec \"$0\" < \"$1\"", vek::test::tool("vkdpf"), tmp.path()},
+                          {}, [&] {
+                            vek::test::RunOptions o;
+                            o.cwd = tmp.path();
+                            return o;
+                          }());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "VKDPF(1): 0: file read error\r\n");
+  EXPECT_FALSE(present(tmp.file("vkdpf.tmp")));
+}
+
+// An empty TMP names no directory: the file goes to the current one.
+TEST(Failure, EmptyTmpIsTheCurrentDirectory) {
+  vek::test::TempDir tmp;
+  const std::string program = head() + tail({});
+  vek::test::RunOptions o;
+  o.cwd = tmp.path();
+  o.env["TMP"] = "";
+  o.env["TMPDIR"] = tmp.path();
+  // A directory in the way of the current directory's file shows where it
+  // was meant to go.
+  ASSERT_EQ(mkdir(tmp.file("vkdpf.tmp").c_str(), 0700), 0);
+  RunResult r = vek::test::run({vek::test::tool("vkdpf")}, program, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "VKDPF(1): 0: could not create tmp file\r\n");
+  rmdir(tmp.file("vkdpf.tmp").c_str());
+  r = vek::test::run({vek::test::tool("vkdpf")}, program, o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, program);
 }
 
 }  // namespace
