@@ -61,6 +61,7 @@ void Parser::arithmetic() {
 }
 
 void Parser::factor() {
+  Nested nested(*this);
   switch (lex_.kind) {
     case kNumber:
       out_.op(NUM, lex_.value);

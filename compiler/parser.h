@@ -76,6 +76,18 @@ class Parser {
   void halt_statement();
   void directive();
 
+  // Counts the nesting of expressions and statements, which the parser
+  // follows by recursion: a source nested deeper than any program needs
+  // is refused before it can exhaust the stack.
+  static constexpr int kMaxNesting = 1000;
+  struct Nested {
+    explicit Nested(Parser& p) : p(p) {
+      if (++p.nesting_ > kMaxNesting) p.diag_.fatal("nesting too deep");
+    }
+    ~Nested() { --p.nesting_; }
+    Parser& p;
+  };
+
   Entry& entry(int s) { return sym_.entry[s]; }
   const char* name(int s) const { return sym_.name(s); }
 
@@ -87,6 +99,7 @@ class Parser {
   int instances_ = 0;     // next free word in the instances of the class being declared
   int return_label_ = 0;  // 0 outside a procedure
   int local_shift_ = 0;   // 1 inside a method
+  int nesting_ = 0;
 
   struct Loop {
     int next = 0;    // where LOOP jumps

@@ -28,6 +28,7 @@ bool Parser::compound() {
 }
 
 bool Parser::statement() {
+  Nested nested(*this);
   if (out_.debug) out_.op(LINE, lex_.line);
   switch (lex_.kind) {
     case kDo:

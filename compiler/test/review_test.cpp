@@ -55,5 +55,30 @@ TEST(Review, UnknownClassMembers) {
   EXPECT_EQ(body(r.listing).rfind("NUM 0\nSAVG 3\n", 0), 0u) << r.listing;
 }
 
+// Nesting is followed by recursion: a source nested deeper than any
+// program needs is refused before it can exhaust the stack, and a deep
+// but reasonable one still compiles.
+TEST(Review, NestingTooDeep) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  const std::string refused[] = {
+      "VAR x; DO x := " + repeat("(", 30000) + "1" + repeat(")", 30000) + "; END",
+      "VAR x; DO x := " + repeat("~", 1000000) + "1; END",
+      "DO " + repeat("DO ", 50000) + repeat("END ", 50000) + "END",
+  };
+  for (const std::string& source : refused) {
+    auto r = compile(source);
+    EXPECT_EQ(r.err, "VKTRN: 1: nesting too deep\r\n" + kEnd) << source.substr(0, 40);
+    EXPECT_EQ(r.status, 1);
+  }
+  auto r = compile("VAR x; DO x := " + repeat("(", 900) + "1" + repeat(")", 900) + "; " +
+                   repeat("DO ", 90) + repeat("END ", 90) + "END");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
 }  // namespace
 }  // namespace vktrn_test
