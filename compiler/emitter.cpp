@@ -6,11 +6,14 @@
 
 namespace vek::vktrn {
 
+// A module that did not reach standard output must not pass for written.
+void Emitter::write_buffer() {
+  if (core::write(fd_, buf_, static_cast<size_t>(fill_)) != fill_) diag_.fatal("file write error");
+  fill_ = 0;
+}
+
 void Emitter::put(uint8_t b) {
-  if (fill_ == kBufferSize) {
-    core::write(fd_, buf_, static_cast<size_t>(fill_));
-    fill_ = 0;
-  }
+  if (fill_ == kBufferSize) write_buffer();
   buf_[fill_++] = b;
 }
 
@@ -78,8 +81,7 @@ Pending Emitter::take_pending() {
 
 void Emitter::finish() {
   write_pending();
-  if (fill_) core::write(fd_, buf_, static_cast<size_t>(fill_));
-  fill_ = 0;
+  if (fill_) write_buffer();
 }
 
 int Emitter::next(uint16_t& counter, const char* message) {

@@ -42,6 +42,7 @@ class Emitter {
   // Makes a taken instruction pending again, in place of whatever is.
   void restore_pending(const Pending& p) { pending_ = p; }
   void write_pending();
+  void write_buffer();
   // Writes the pending instruction and the buffer to the output.
   void finish();
 

@@ -80,5 +80,22 @@ TEST(Review, NestingTooDeep) {
   EXPECT_EQ(r.status, 0);
 }
 
+// A module that standard output refuses is a failed compilation: the
+// exit status says so and CLASSDIR is left alone.
+TEST(Review, RefusedOutput) {
+  vek::test::TempDir dir;
+  vek::test::write_file(dir.file("m.vek"), "MODULE m(); PUBLIC CLASS k() END DO END\n");
+  auto r = vek::test::run({"/bin/sh", "-c", "exec \"$0\" < m.vek > /dev/full", vek::test::tool("vktrn")}, {},
+                          [&] {
+                            vek::test::RunOptions o;
+                            o.cwd = dir.path();
+                            o.unset = {"VEKDIR"};
+                            return o;
+                          }());
+  EXPECT_EQ(r.err, "VKTRN: *m*: 2: file write error\r\n" + kEnd);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(vek::test::exists(dir.file("CLASSDIR")));
+}
+
 }  // namespace
 }  // namespace vktrn_test
