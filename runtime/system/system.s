@@ -485,14 +485,33 @@ stfile: stosw                   ; mode, in the second byte
         ret
 
 ; time (buf): century, year, month, day, hour, minute, second and
-; hundredths of a second from DOS; 0
+; hundredths of a second from DOS; 0. The date is read again after the
+; time: a day that ends between the calls would pair the old date with
+; the new day's time.
 time:   push    bp
         mov     bp, sp
         push    bx
         mov     di, [bp+6]
         cld
+timeread:
         mov     ah, $2A         ; CX year, DH month, DL day
         int     $21
+        push    cx
+        push    dx
+        mov     ah, $2C         ; CH hour, CL minute, DH second, DL hundredths
+        int     $21
+        push    cx
+        push    dx
+        mov     ah, $2A
+        int     $21
+        cmp     dx, [bp-6]
+        jne     timeagain
+        cmp     cx, [bp-4]
+        je      timestore
+timeagain:
+        add     sp, 8
+        jmp     timeread
+timestore:
         mov     ax, cx
         mov     bl, 100
         div     bl
@@ -500,14 +519,15 @@ time:   push    bp
         mov     ax, dx
         xchg    al, ah
         stosw
-        mov     ah, $2C         ; CH hour, CL minute, DH second, DL hundredths
-        int     $21
+        pop     dx
+        pop     cx
         mov     ax, cx
         xchg    al, ah
         stosw
         mov     ax, dx
         xchg    al, ah
         stosw
+        add     sp, 4
         pop     bx
         pop     bp
         xor     ax, ax
