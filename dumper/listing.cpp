@@ -43,7 +43,7 @@ bool unassemble(Source& in, io::Stream& out, const Options& options, Report& rep
   for (;;) {
     uint64_t address = in.count();
     int c = in.next();
-    if (c < 0) return true;
+    if (c < 0) return in.ended(report);
     const vcode::OpInfo* op = vcode::info(static_cast<uint8_t>(c));
     if (!op) return report.error(in.count(), Message::InvalidListed, c);
     out.writef(f.head, {address, op->name});
@@ -55,7 +55,7 @@ bool unassemble(Source& in, io::Stream& out, const Options& options, Report& rep
         out.writef(f.word, {n});
         continue;
       }
-      if (n > kMaxString) return report.error(in.count(), Message::StringSize, n);
+      if (n > kMaxString) return in.error(report, Message::StringSize, n);
       escape(in, n, text);
       out.writef("  \"%S\"", {text});
     }

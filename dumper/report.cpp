@@ -17,6 +17,7 @@ constexpr const char* kText[] = {
     "invalid instruction (opcode=0x%2:0X)",
     "suspicious string size",
     "%S: cannot open",
+    "file read error",
     "file write error",
     "internal error",
 };

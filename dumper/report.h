@@ -16,6 +16,7 @@ enum class Message : uint8_t {
   InvalidMeasured,  // GLUE or a number above 88 while measuring
   StringSize,
   CannotOpen,
+  ReadFailed,
   WriteFailed,
   Internal,
 };

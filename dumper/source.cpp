@@ -12,12 +12,17 @@ bool Source::open(const char* path) {
 
 void Source::close() { in_.close(); }
 
+bool Source::error(Report& report, Message what, str::Arg arg) {
+  if (in_.failed()) return report.error(count_, Message::ReadFailed);
+  return report.error(count_, what, arg);
+}
+
 Start Source::start(Report& report) {
   count_ = 0;
   has_header_ = false;
   header_[0] = '\0';
   int c = next();
-  if (c < 0) return Start::Empty;
+  if (c < 0) return ended(report) ? Start::Empty : Start::Failed;
   if (c == '#') {
     size_t n = 0;
     header_[n++] = '#';
@@ -31,12 +36,12 @@ Start Source::start(Report& report) {
     c = next();
   }
   if (c != vcode::kMagic) {
-    report.error(count_, Message::NotVcode);
+    error(report, Message::NotVcode);
     return Start::Failed;
   }
   version_ = word();
   if (version_ != vcode::kVersion) {
-    report.error(count_, Message::Version, version_);
+    error(report, Message::Version, version_);
     return Start::Failed;
   }
   init_[0] = vcode::kMagic;

@@ -50,6 +50,13 @@ class Source {
   }
 
   uint64_t count() const { return count_; }
+  // Reports the error that ends the file: a failed read, which cut the
+  // bytes short and so is the cause of whatever else they look like, or
+  // else what. Always false.
+  bool error(Report& report, Message what, str::Arg arg = 0);
+  // At the end of the bytes: true at the end of the file, false (reported)
+  // when a read failed.
+  bool ended(Report& report) { return !in_.failed() || error(report, Message::ReadFailed); }
   void reset_count() { count_ = 0; }
 
   bool has_header() const { return has_header_; }

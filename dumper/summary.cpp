@@ -39,12 +39,18 @@ uint16_t data_bytes(uint8_t number, uint16_t n) {
 }  // namespace
 
 bool measure(Source& in, Report& report, Sizes& sizes) {
-  // Sizes are unsigned words: a frame of 32 KB or more is still the largest.
-  uint16_t non_text = 0, data = 0, frame = 0, largest = 0;
+  uint16_t non_text = 0, data = 0;
+  // A frame is released on every path out of a procedure, so read in file
+  // order it can drop below 0 after an early return; such a frame is never
+  // the largest. Counted wide, a frame of 32 KB or more still is.
+  int64_t frame = 0, largest = 0;
   for (;;) {
     uint64_t before = in.count();
     int c = in.next();
-    if (c < 0) break;
+    if (c < 0) {
+      if (!in.ended(report)) return false;
+      break;
+    }
     uint8_t number = vcode::number(static_cast<uint8_t>(c));
     if (number == Op::GLUE || !vcode::valid(static_cast<uint8_t>(c)))
       return report.error(in.count(), Message::InvalidMeasured, c);
@@ -63,7 +69,7 @@ bool measure(Source& in, Report& report, Sizes& sizes) {
     // word and the counted bytes; a cut one counts what the file held.
     uint16_t size = static_cast<uint16_t>(in.count() - before);
     data = static_cast<uint16_t>(data + data_bytes(number, first));
-    if (number == Op::STACK) frame = static_cast<uint16_t>(frame + 2 * first);
+    if (number == Op::STACK) frame += 2 * static_cast<int16_t>(first);
     if (number == Op::HDR || number == Op::MHDR) frame = 0;
     if (frame > largest) largest = frame;
     if (kIsNonText[number]) non_text = static_cast<uint16_t>(non_text + size);
@@ -71,7 +77,7 @@ bool measure(Source& in, Report& report, Sizes& sizes) {
   sizes.image = static_cast<uint16_t>(in.count());
   sizes.text = static_cast<uint16_t>(sizes.image - non_text);
   sizes.data = data;
-  sizes.frame = largest;
+  sizes.frame = static_cast<uint16_t>(largest);
   return true;
 }
 
