@@ -63,8 +63,8 @@ class Form {
       case 'T':
       case 'D': s_.text(x(it), y(it), attr, it.text); break;
       case 'I': {
+        // Only the text: the line editor blanks the rest of the field.
         size_t n = std::min<size_t>(std::strlen(it.buffer), std::max(it.width, 0));
-        s_.blanks(x(it), y(it), it.width, attr);
         s_.text(x(it), y(it), attr, std::string_view(it.buffer, n));
         break;
       }

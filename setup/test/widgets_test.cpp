@@ -358,6 +358,23 @@ TEST_F(FormTest, OddForms) {
   form(s, 0, 0, 20, 5, nullptr, nullptr, nullptr, nullptr, labels);
 }
 
+// An input field shows its text in colour 3 and nothing more: the rest of
+// its width keeps the form's area, or what the line editor left there.
+TEST_F(FormTest, AnInputFieldDrawsOnlyItsText) {
+  record_all();
+  std::vector<FormItem> it = {FormItem::choice(20, 2, &choice, kOnOff), FormItem::input(20, 3, text, 8, 16)};
+  t.keys({kDown, 'x', kEscape});
+  form(s, 10, 5, 40, 10, nullptr, nullptr, nullptr, nullptr, it);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0][8].substr(30, 8), "abc     ");
+  EXPECT_EQ(seen_at(0, 32, 8), 0x07);
+  EXPECT_EQ(seen_at(0, 33, 8), 0x70);
+  EXPECT_EQ(seen_at(0, 37, 8), 0x70);
+  EXPECT_EQ(t.row(8).substr(30, 8), "x       ");
+  EXPECT_EQ(t.attr(30, 8), 0x07);
+  EXPECT_EQ(t.attr(31, 8), 0x70);
+}
+
 // ---- Colour picker ---------------------------------------------------------
 
 TEST_F(Widgets, ColorPickerWalksTheGridWithWrapAround) {
