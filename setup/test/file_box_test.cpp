@@ -186,6 +186,21 @@ TEST_F(FileBoxTest, Messages) {
   EXPECT_NE(pane(seen[1], kFileCol, 0), pad(""));
 }
 
+// A name of 127 characters is listed (cut with "+"), one of 128 is not.
+TEST_F(FileBoxTest, NamesOf128CharactersAreNotListed) {
+  std::string longest(124, 'l'), too_long(125, 't');
+  write_file(root + "/beta/" + longest + ".cs", "");
+  write_file(root + "/beta/" + too_long + ".cs", "");
+  fs::create_directory(root + "/beta/" + too_long + "dir");
+  t.keys({kEnd, kEnter});
+  const char* r = run(root + "/beta");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(std::string(r), root + "/beta/" + longest + ".cs");
+  EXPECT_EQ(pane(seen[0], kFileCol, 0), std::string(16, 'l') + "+");
+  EXPECT_EQ(pane(seen[0], kFileCol, 1), pad(""));
+  EXPECT_EQ(pane(seen[0], kDirCol, 1), pad(""));
+}
+
 TEST_F(FileBoxTest, TheRootStaysTheRoot) {
   t.keys({kTab, kHome, kLeft, kEscape});
   EXPECT_EQ(run("/"), nullptr);
