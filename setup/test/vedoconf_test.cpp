@@ -352,7 +352,7 @@ TEST_F(Vedoconf, SaveColorSetAndFrameSets) {
   SHOWS(*s, "Color set name:");
   s->type("mine");
   s->keys({"Enter"});
-  SHOWS(*s, "Save color set");
+  SHOWS(*s, "VEDO Configuration");  // the prompt has gone: the set is written
   std::string set = read_file(work + "/mine.cs").value_or("");
   EXPECT_EQ(set.substr(0, 18), "# VEDO color set\n\n");
   EXPECT_EQ(setting(set, "frame-characters"), "frame-characters = \"++++-|\"");
@@ -369,9 +369,27 @@ TEST_F(Vedoconf, SaveColorSetAndFrameSets) {
   SHOWS(*s, "Color set name: mine.cs");
   s->keys({"Enter"});
   SHOWS(*s, "Overwrite existing color set");
+  // The main menu shows only once the set has been written.
+  s->keys({"o", "x"});
+  SHOWS(*s, "Global setup...");
+  EXPECT_EQ(setting(read_file(work + "/mine.cs").value_or(""), "screen-rows"), "screen-rows = 0");
   s->keys({"o"});
   SHOWS(*s, "Save color set");
-  EXPECT_EQ(setting(read_file(work + "/mine.cs").value_or(""), "screen-rows"), "screen-rows = 0");
+
+  // Escape at the prompt, or leaving the overwrite menu, writes nothing.
+  write_file(work + "/mine.cs", "old");
+  s->keys({"s"});
+  SHOWS(*s, "Color set name:");
+  s->type("other");
+  s->keys({"Escape"});
+  SHOWS(*s, "Save color set");
+  s->keys({"s"});
+  SHOWS(*s, "Color set name:");
+  s->type("mine");
+  s->keys({"Enter"});
+  SHOWS(*s, "Overwrite existing color set");
+  s->keys({"Escape"});
+  SHOWS(*s, "Save color set");
 
   // A set that cannot be written names the file.
   s->keys({"s"});
@@ -385,6 +403,8 @@ TEST_F(Vedoconf, SaveColorSetAndFrameSets) {
   SHOWS(*s, "[Y] Quit (lose changes)");
   s->keys({"y"});
   EXPECT_EQ(s->wait_exit(), 0);
+  EXPECT_FALSE(fs::exists(work + "/other.cs"));
+  EXPECT_EQ(read_file(work + "/mine.cs"), "old");
 }
 
 // With COMSPEC set: the work files under the base directory, the rc file
