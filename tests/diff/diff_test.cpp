@@ -3,7 +3,8 @@
 // under vkx and, translated by vkcgexe, under DOSBox, all of them in one
 // DOSBox start. Both runs must give the same standard output, standard
 // error and exit code, but for the differences that the two worlds have by
-// design, which differences.cpp states program by program.
+// design, which differences.cpp states program by program. The suite runs
+// twice: as compiled, and through vkopt and vkdpf.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,10 +58,10 @@ const VkxOnly* vkx_only_entry(const std::string& name) {
   return nullptr;
 }
 
-// Builds the program, runs it under vkx and translates it.
-void prepare(Subject& s) {
+// Builds the program, improved as asked, runs it under vkx and translates it.
+void prepare(Subject& s, unsigned improve) {
   test::TempDir dir;
-  e2e::Built b = e2e::build(s.c, dir.path(), test::tree());
+  e2e::Built b = e2e::build(s.c, dir.path(), test::tree(), improve);
   if (!b.ok) {
     s.log = b.log;
     return;
@@ -99,13 +100,12 @@ void compare(const Subject& s) {
 }
 
 // All programs natively in one DOSBox start, each compared with its vkx run.
-TEST(Differential, EveryProgramRunsAlikeUnderVkxAndDos) {
-  if (dosbox::skip_requested()) GTEST_SKIP() << "VEK_NO_DOSBOX=1";
+void run_suite(unsigned improve) {
   std::vector<Subject> subjects;
   for (e2e::Case& c : all_cases()) {
     subjects.emplace_back();
     subjects.back().c = std::move(c);
-    prepare(subjects.back());
+    prepare(subjects.back(), improve);
   }
   std::vector<dosbox::Program> batch;
   std::vector<Subject*> order;
@@ -124,6 +124,18 @@ TEST(Differential, EveryProgramRunsAlikeUnderVkxAndDos) {
     SCOPED_TRACE(s.c.name);
     compare(s);
   }
+}
+
+TEST(Differential, EveryProgramRunsAlikeUnderVkxAndDos) {
+  if (dosbox::skip_requested()) GTEST_SKIP() << "VEK_NO_DOSBOX=1";
+  run_suite(e2e::kAsCompiled);
+}
+
+// Optimized modules, filtered and optimized program: the code that vkcgexe
+// sees is shaped differently, the behaviour must not be.
+TEST(Differential, EveryImprovedProgramRunsAlikeUnderVkxAndDos) {
+  if (dosbox::skip_requested()) GTEST_SKIP() << "VEK_NO_DOSBOX=1";
+  run_suite(e2e::kOptimizeModules | e2e::kFilterProgram | e2e::kOptimizeProgram);
 }
 
 // Every stated difference names a program of the suite.
