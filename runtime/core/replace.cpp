@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "signal_cleanup.h"
+
 namespace vek::core {
 
 Replacement::Replacement(std::string target) : target_(std::move(target)) {
@@ -20,6 +22,8 @@ Replacement::Replacement(std::string target) : target_(std::move(target)) {
   fd_ = mkstemp(b.data());
   if (fd_ < 0) return;
   temp_ = b.data();
+  struct stat own;
+  if (::fstat(fd_, &own) == 0) slot_ = cleanup::arm(temp_, own.st_dev, own.st_ino);
   // mkstemp makes the file private; a replaced file keeps its mode, a new
   // one gets the mode an ordinary create would give it.
   struct stat st;
@@ -38,19 +42,22 @@ bool Replacement::commit() {
   if (fd_ < 0) return false;
   int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) {
-    ::unlink(temp_.c_str());
-    temp_.clear();
-    return false;
-  }
+  const bool done = ::close(fd) == 0 && ::rename(temp_.c_str(), target_.c_str()) == 0;
+  if (!done) ::unlink(temp_.c_str());
+  // Only now: until the rename the handler must remove the file, after it
+  // the temporary name names nothing.
+  cleanup::disarm(slot_);
+  slot_ = -1;
   temp_.clear();
-  return true;
+  return done;
 }
 
 void Replacement::abandon() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (!temp_.empty()) ::unlink(temp_.c_str());
+  cleanup::disarm(slot_);
+  slot_ = -1;
   temp_.clear();
 }
 

@@ -1,5 +1,6 @@
 // Writing a file whole or not at all: the bytes go to a temporary file
-// beside the target, which replaces the target only when complete.
+// beside the target, which replaces the target only when complete. A
+// terminating signal removes the temporary file.
 #pragma once
 
 #include <string>
@@ -26,6 +27,7 @@ class Replacement {
  private:
   std::string target_, temp_;
   int fd_ = -1;
+  int slot_ = -1;  // its entry in the table the signal handler walks
 };
 
 }  // namespace vek::core

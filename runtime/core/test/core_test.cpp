@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstring>
 
@@ -184,6 +187,31 @@ TEST(CoreReplacement, TargetChangesOnlyOnCommit) {
   int n = 0;
   for (auto& e : std::filesystem::directory_iterator(t.path())) (void)e, ++n;
   EXPECT_EQ(n, 1);
+}
+
+TEST(CoreReplacement, ATerminatingSignalTakesTheTemporaryFileAlong) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    TempDir t;
+    std::string f = t.file("LIBDIR");
+    write_file(f, "old");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      core::Replacement r(f);
+      if (r.fd() < 0 || core::write(r.fd(), "half", 4) != 4) _exit(1);
+      raise(sig);
+      _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(*read_file(f), "old");
+    int n = 0;
+    for (auto& e : std::filesystem::directory_iterator(t.path())) (void)e, ++n;
+    EXPECT_EQ(n, 1);
+  }
 }
 
 }  // namespace
