@@ -72,6 +72,16 @@ TEST(Adjust, DeclarationsProceduresAndBlocks) {
          "\t\tELSE i := i-1;\n"
          "\tEND\n"
          "END\n"});
+  check({"an END with no block to close: an empty line above it, none of the indentation; a name that then "
+         "begins a line at the top level gets an empty line too",
+         "DO x; END END y := 1;",
+         "DO\n"
+         "\tx;\n"
+         "END\n"
+         "\n"
+         "END\n"
+         "\n"
+         "y := 1;\n"});
 }
 
 TEST(Adjust, TablesAndLongLines) {
@@ -79,6 +89,8 @@ TEST(Adjust, TablesAndLongLines) {
          "DO\n\tx := [[1, 2],\n\t[3, 4]];\nEND\n"});
   check({"three levels", "[[[1],[2]],[[3]]]", "[[[1],\n[2]],\n[[3]]]"});
   check({"a flat table stays on its line", "x := [1, [2], 3];", "x := [1, [2], 3];\n"});
+  check({"a comment behind the comma of a nested table stays on its line; the next table begins one",
+         "x := [[1, 2], ! pairs\n[3, 4]];", "x := [[1, 2], ! pairs\n[3, 4]];\n"});
   const std::string name(75, 'a');
   check({"the last token that fits ends in column 78", name + ", 1", name + ", 1"});
   check({"one that would end in column 79 begins a line", name + "a, 1", name + "a,\n1"});

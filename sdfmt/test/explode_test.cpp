@@ -96,4 +96,19 @@ TEST(Explode, PagesReplaceOldOnesWhole) {
   EXPECT_EQ(entries(d.path()), (std::vector<std::string>{"010100.html", "010200.html", "index.html"}));
 }
 
+TEST(Explode, IndentationReachesEveryPage) {
+  TempDir d;
+  auto r = vksdfmt({"-xi"}, doc({"M", "", "Pre.", "", "", "1) S"}), d.path());
+  EXPECT_EQ(r.status, 0);
+  // The index page's body comes from the work file, the section's from
+  // its own page: both with a tab before every line.
+  const std::string head = lines({"\t<HTML>", "\t<HEAD>", "\t<TITLE>M</TITLE>",
+                                  "\t<META name=\"description\" content=\"M\">", "\t</HEAD>", "\t<BODY>"});
+  const std::string tail = lines({"\t</BODY>", "\t</HTML>"});
+  EXPECT_EQ(file(d, "index.html"),
+            head + lines({"\t", "\t<!-- BEGIN TOC -->", "\t<P>", "\t<A href=\"010100.html\"><B>1.1 S</B></A><BR>",
+                          "\t</P>", "\t<!-- END TOC -->", "\t<P>", "\tPre.", "\t</P>"}) + tail);
+  EXPECT_EQ(file(d, "010100.html"), head + lines({"\t<H2><A name=\"1.1\">1.1 S</A></H2>"}) + tail);
+}
+
 }  // namespace
