@@ -1,13 +1,13 @@
-#include "assembler.h"
+#include "asm86/assembler.h"
 
 #include <memory>
 #include <string_view>
 
-#include "core.h"
-#include "directives.h"
-#include "encoder.h"
-#include "mnemonics.h"
-#include "state.h"
+#include "runtime/core/core.h"
+#include "asm86/directives.h"
+#include "asm86/encoder.h"
+#include "asm86/mnemonics.h"
+#include "asm86/state.h"
 
 namespace vek::asm86 {
 

@@ -1,9 +1,9 @@
-#include "diagnostics.h"
+#include "asm86/diagnostics.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "core.h"
+#include "runtime/core/core.h"
 
 namespace vek::asm86 {
 

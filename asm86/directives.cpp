@@ -1,8 +1,8 @@
-#include "directives.h"
+#include "asm86/directives.h"
 
-#include "encoder.h"
-#include "numbers.h"
-#include "operands.h"
+#include "asm86/encoder.h"
+#include "asm86/numbers.h"
+#include "asm86/operands.h"
 
 namespace vek::asm86 {
 

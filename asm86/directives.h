@@ -2,7 +2,7 @@
 // and .bss. Each runs once its keyword has been read.
 #pragma once
 
-#include "state.h"
+#include "asm86/state.h"
 
 namespace vek::asm86 {
 

@@ -1,4 +1,4 @@
-#include "encoder.h"
+#include "asm86/encoder.h"
 
 #include <utility>
 

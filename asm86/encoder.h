@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "mnemonics.h"
-#include "operands.h"
-#include "state.h"
+#include "asm86/mnemonics.h"
+#include "asm86/operands.h"
+#include "asm86/state.h"
 
 namespace vek::asm86 {
 

@@ -1,4 +1,4 @@
-#include "image.h"
+#include "asm86/image.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "diagnostics.h"
+#include "asm86/diagnostics.h"
 
 namespace vek::asm86 {
 

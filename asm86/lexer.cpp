@@ -1,4 +1,4 @@
-#include "lexer.h"
+#include "asm86/lexer.h"
 
 namespace vek::asm86 {
 

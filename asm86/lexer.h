@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "diagnostics.h"
-#include "source.h"
+#include "asm86/diagnostics.h"
+#include "asm86/source.h"
 
 namespace vek::asm86 {
 

@@ -1,6 +1,6 @@
 // vs86: assembles the source on standard input into a flat text image on
 // standard output. It takes no arguments.
-#include "assembler.h"
+#include "asm86/assembler.h"
 
 int main() {
   try {

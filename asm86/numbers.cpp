@@ -1,4 +1,4 @@
-#include "numbers.h"
+#include "asm86/numbers.h"
 
 namespace vek::asm86 {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "diagnostics.h"
-#include "lexer.h"
+#include "asm86/diagnostics.h"
+#include "asm86/lexer.h"
 
 namespace vek::asm86 {
 

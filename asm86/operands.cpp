@@ -1,7 +1,7 @@
-#include "operands.h"
+#include "asm86/operands.h"
 
-#include "mnemonics.h"
-#include "numbers.h"
+#include "asm86/mnemonics.h"
+#include "asm86/numbers.h"
 
 namespace vek::asm86 {
 

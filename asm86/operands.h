@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "state.h"
+#include "asm86/state.h"
 
 namespace vek::asm86 {
 

@@ -1,8 +1,8 @@
-#include "source.h"
+#include "asm86/source.h"
 
 #include <cstring>
 
-#include "core.h"
+#include "runtime/core/core.h"
 
 namespace vek::asm86 {
 

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "diagnostics.h"
-#include "image.h"
-#include "lexer.h"
-#include "source.h"
-#include "symbols.h"
+#include "asm86/diagnostics.h"
+#include "asm86/image.h"
+#include "asm86/lexer.h"
+#include "asm86/source.h"
+#include "asm86/symbols.h"
 
 namespace vek::asm86 {
 

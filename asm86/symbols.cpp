@@ -1,4 +1,4 @@
-#include "symbols.h"
+#include "asm86/symbols.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "digest.h"
+#include "checksum/digest.h"
 
 #include <bit>
 
-#include "core.h"
+#include "runtime/core/core.h"
 
 namespace vek::checksum {
 

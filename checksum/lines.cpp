@@ -1,4 +1,4 @@
-#include "lines.h"
+#include "checksum/lines.h"
 
 namespace vek::checksum {
 

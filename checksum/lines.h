@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "viostream.h"
+#include "runtime/classlib/viostream.h"
 
 namespace vek::checksum {
 

@@ -1,6 +1,6 @@
-#include "list.h"
+#include "checksum/list.h"
 
-#include "vstring.h"
+#include "runtime/classlib/vstring.h"
 
 namespace vek::checksum {
 

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "digest.h"
-#include "lines.h"
+#include "checksum/digest.h"
+#include "checksum/lines.h"
 
 namespace vek::checksum {
 

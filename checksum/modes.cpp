@@ -1,8 +1,8 @@
-#include "modes.h"
+#include "checksum/modes.h"
 
-#include "core.h"
-#include "lines.h"
-#include "report.h"
+#include "runtime/core/core.h"
+#include "checksum/lines.h"
+#include "checksum/report.h"
 
 namespace vek::checksum {
 

@@ -3,11 +3,11 @@
 
 #include <cstddef>
 
-#include "digest.h"
-#include "lines.h"
-#include "list.h"
-#include "options.h"
-#include "viostream.h"
+#include "checksum/digest.h"
+#include "checksum/lines.h"
+#include "checksum/list.h"
+#include "checksum/options.h"
+#include "runtime/classlib/viostream.h"
 
 namespace vek::checksum {
 

@@ -1,8 +1,8 @@
-#include "options.h"
+#include "checksum/options.h"
 
 #include <string_view>
 
-#include "core.h"
+#include "runtime/core/core.h"
 
 namespace vek::checksum {
 

@@ -1,9 +1,9 @@
-#include "report.h"
+#include "checksum/report.h"
 
 #include <iterator>
 
-#include "core.h"
-#include "vstring.h"
+#include "runtime/core/core.h"
+#include "runtime/classlib/vstring.h"
 
 namespace vek::checksum {
 

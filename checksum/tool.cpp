@@ -1,10 +1,10 @@
-#include "tool.h"
+#include "checksum/tool.h"
 
 #include <memory>
 
-#include "modes.h"
-#include "options.h"
-#include "report.h"
+#include "checksum/modes.h"
+#include "checksum/options.h"
+#include "checksum/report.h"
 
 namespace vek::checksum {
 

@@ -1,13 +1,13 @@
-#include "class_index.h"
+#include "classmgr/class_index.h"
 
 #include <string_view>
 
-#include "files.h"
-#include "replace.h"
-#include "report.h"
-#include "viostream.h"
+#include "classmgr/files.h"
+#include "runtime/core/replace.h"
+#include "classmgr/report.h"
+#include "runtime/classlib/viostream.h"
 
-namespace vek::cm {
+namespace vek::classmgr {
 
 namespace {
 
@@ -81,4 +81,4 @@ void remove_index_line(const std::string& base, const std::string& klass) {
   rewrite(base, klass, nullptr);
 }
 
-}  // namespace vek::cm
+}  // namespace vek::classmgr

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace vek::cm {
+namespace vek::classmgr {
 
 // Puts the text of the file `ndx` in place of the class's line, or at the
 // end when the index has none.
@@ -13,4 +13,4 @@ void merge_index_line(const std::string& base, const std::string& klass, const s
 // Drops the class's lines.
 void remove_index_line(const std::string& base, const std::string& klass);
 
-}  // namespace vek::cm
+}  // namespace vek::classmgr

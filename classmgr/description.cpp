@@ -1,12 +1,12 @@
-#include "description.h"
+#include "classmgr/description.h"
 
 #include <string_view>
 
-#include "directory.h"
-#include "report.h"
-#include "vstring.h"
+#include "classmgr/directory.h"
+#include "classmgr/report.h"
+#include "runtime/classlib/vstring.h"
 
-namespace vek::cm {
+namespace vek::classmgr {
 
 namespace {
 
@@ -135,4 +135,4 @@ void MakeTable::write(io::Stream& out) const {
   out.writec('\0');
 }
 
-}  // namespace vek::cm
+}  // namespace vek::classmgr

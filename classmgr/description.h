@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "viostream.h"
+#include "runtime/classlib/viostream.h"
 
-namespace vek::cm {
+namespace vek::classmgr {
 
 class MakeTable {
  public:
@@ -29,4 +29,4 @@ class MakeTable {
   size_t count_ = 0, used_ = 0;
 };
 
-}  // namespace vek::cm
+}  // namespace vek::classmgr

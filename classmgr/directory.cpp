@@ -1,9 +1,9 @@
-#include "directory.h"
+#include "classmgr/directory.h"
 
-#include "core.h"
-#include "report.h"
+#include "runtime/core/core.h"
+#include "classmgr/report.h"
 
-namespace vek::cm {
+namespace vek::classmgr {
 
 namespace {
 
@@ -73,4 +73,4 @@ Entry Directory::entry(size_t i) const {
   return {get16(p), get16(p + 2), get16(p + 4), get16(p + 6)};
 }
 
-}  // namespace vek::cm
+}  // namespace vek::classmgr

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "viostream.h"
+#include "runtime/classlib/viostream.h"
 
-namespace vek::cm {
+namespace vek::classmgr {
 
 inline constexpr uint16_t kCNST = 0x0001;
 inline constexpr uint16_t kPUBLC = 0x0040;
@@ -60,4 +60,4 @@ class Directory {
   size_t count_ = 0;
 };
 
-}  // namespace vek::cm
+}  // namespace vek::classmgr

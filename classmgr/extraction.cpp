@@ -1,15 +1,15 @@
-#include "extraction.h"
+#include "classmgr/extraction.h"
 
 #include <string>
 #include <string_view>
 
-#include "core.h"
-#include "files.h"
-#include "options.h"
-#include "replace.h"
-#include "report.h"
+#include "runtime/core/core.h"
+#include "classmgr/files.h"
+#include "classmgr/options.h"
+#include "runtime/core/replace.h"
+#include "classmgr/report.h"
 
-namespace vek::cm {
+namespace vek::classmgr {
 
 namespace {
 
@@ -75,4 +75,4 @@ int extract(const Directory& d, const Extraction& what, io::Stream& console) {
   return refused ? 1 : 0;
 }
 
-}  // namespace vek::cm
+}  // namespace vek::classmgr

@@ -2,9 +2,9 @@
 // current directory.
 #pragma once
 
-#include "directory.h"
+#include "classmgr/directory.h"
 
-namespace vek::cm {
+namespace vek::classmgr {
 
 struct Extraction {
   const char* only = nullptr;  // the class of -x; null for -s
@@ -16,4 +16,4 @@ struct Extraction {
 // a class was refused for its name, else 0; other failures end the run.
 int extract(const Directory& d, const Extraction& what, io::Stream& console);
 
-}  // namespace vek::cm
+}  // namespace vek::classmgr

@@ -1,12 +1,12 @@
-#include "files.h"
+#include "classmgr/files.h"
 
 #include <sys/stat.h>
 
-#include "core.h"
-#include "replace.h"
-#include "report.h"
+#include "runtime/core/core.h"
+#include "runtime/core/replace.h"
+#include "classmgr/report.h"
 
-namespace vek::cm {
+namespace vek::classmgr {
 
 bool exists(const std::string& path) {
   struct stat st;
@@ -40,4 +40,4 @@ void copy_file(const std::string& from, const std::string& to) {
   if (!out.commit()) fail(Message::CannotCreateFile, to);
 }
 
-}  // namespace vek::cm
+}  // namespace vek::classmgr

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace vek::cm {
+namespace vek::classmgr {
 
 // True when the directory holds an entry of that name, readable or not.
 bool exists(const std::string& path);
@@ -13,4 +13,4 @@ bool exists(const std::string& path);
 // file", "file read error", "file write error").
 void copy_file(const std::string& from, const std::string& to);
 
-}  // namespace vek::cm
+}  // namespace vek::classmgr

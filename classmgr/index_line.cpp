@@ -1,6 +1,6 @@
-#include "index_line.h"
+#include "classmgr/index_line.h"
 
-namespace vek::cm {
+namespace vek::classmgr {
 
 namespace {
 
@@ -38,4 +38,4 @@ void write_index_line(const Directory& d, std::string_view base, io::Stream& out
   out.writec('\n');
 }
 
-}  // namespace vek::cm
+}  // namespace vek::classmgr

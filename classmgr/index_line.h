@@ -3,12 +3,12 @@
 
 #include <string_view>
 
-#include "directory.h"
+#include "classmgr/directory.h"
 
-namespace vek::cm {
+namespace vek::classmgr {
 
 // Writes base, ':', the modules whose markers the directory holds (each
 // once, in entry order, without base itself), joined by ',', and a LF.
 void write_index_line(const Directory& d, std::string_view base, io::Stream& out);
 
-}  // namespace vek::cm
+}  // namespace vek::classmgr

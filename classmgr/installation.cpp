@@ -1,11 +1,11 @@
-#include "installation.h"
+#include "classmgr/installation.h"
 
-#include "class_index.h"
-#include "core.h"
-#include "files.h"
-#include "report.h"
+#include "classmgr/class_index.h"
+#include "runtime/core/core.h"
+#include "classmgr/files.h"
+#include "classmgr/report.h"
 
-namespace vek::cm {
+namespace vek::classmgr {
 
 namespace {
 
@@ -71,4 +71,4 @@ void uninstall(const std::string& klass, const std::string& base) {
   remove_index_line(base, klass);
 }
 
-}  // namespace vek::cm
+}  // namespace vek::classmgr

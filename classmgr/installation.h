@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "options.h"
-#include "viostream.h"
+#include "classmgr/options.h"
+#include "runtime/classlib/viostream.h"
 
-namespace vek::cm {
+namespace vek::classmgr {
 
 // The -b directory, else $VEKDIR; "cannot find VEK base dir" without either.
 std::string base_directory(const Options& o);
@@ -20,4 +20,4 @@ void install(const std::string& klass, const std::string& base, bool quiet, io::
 // Deletes those files and the class's index line.
 void uninstall(const std::string& klass, const std::string& base);
 
-}  // namespace vek::cm
+}  // namespace vek::classmgr

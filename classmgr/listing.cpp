@@ -1,8 +1,8 @@
-#include "listing.h"
+#include "classmgr/listing.h"
 
-#include "core.h"
+#include "runtime/core/core.h"
 
-namespace vek::cm {
+namespace vek::classmgr {
 
 void list(const Directory& d, io::Stream& out) {
   for (size_t i = 0; i < d.size(); ++i) {
@@ -13,4 +13,4 @@ void list(const Directory& d, io::Stream& out) {
   }
 }
 
-}  // namespace vek::cm
+}  // namespace vek::classmgr

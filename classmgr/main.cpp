@@ -2,8 +2,8 @@
 // writes class index lines, and installs and uninstalls classes.
 #include <span>
 
-#include "tool.h"
+#include "classmgr/tool.h"
 
 int main(int argc, char** argv) {
-  return vek::cm::run_tool(std::span<char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
+  return vek::classmgr::run_tool(std::span<char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
 }

@@ -1,11 +1,11 @@
-#include "options.h"
+#include "classmgr/options.h"
 
 #include <string_view>
 
-#include "core.h"
-#include "viostream.h"
+#include "runtime/core/core.h"
+#include "runtime/classlib/viostream.h"
 
-namespace vek::cm {
+namespace vek::classmgr {
 
 namespace {
 
@@ -141,4 +141,4 @@ bool write_help(int fd) {
   return s.flush() == 0;
 }
 
-}  // namespace vek::cm
+}  // namespace vek::classmgr

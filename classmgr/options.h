@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-namespace vek::cm {
+namespace vek::classmgr {
 
 enum class Mode : uint8_t { None, Make, List, Index, Split, Extract, Install, Uninstall };
 
@@ -33,4 +33,4 @@ Parsed parse(std::span<char* const> words, Options& options);
 void write_usage(int fd);
 bool write_help(int fd);
 
-}  // namespace vek::cm
+}  // namespace vek::classmgr

@@ -1,11 +1,11 @@
-#include "report.h"
+#include "classmgr/report.h"
 
 #include <iterator>
 
-#include "core.h"
-#include "vstring.h"
+#include "runtime/core/core.h"
+#include "runtime/classlib/vstring.h"
 
-namespace vek::cm {
+namespace vek::classmgr {
 
 namespace {
 // Indexed by Message.
@@ -63,4 +63,4 @@ void report(const Failure& f) {
   core::write(2, line.data(), line.size());
 }
 
-}  // namespace vek::cm
+}  // namespace vek::classmgr

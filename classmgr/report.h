@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace vek::cm {
+namespace vek::classmgr {
 
 enum class Message : uint8_t {
   // Reading a class directory.
@@ -64,4 +64,4 @@ struct Failure {
 // on standard error.
 void report(const Failure& f);
 
-}  // namespace vek::cm
+}  // namespace vek::classmgr

@@ -1,19 +1,19 @@
-#include "session.h"
+#include "classmgr/session.h"
 
 #include <memory>
 #include <optional>
 
-#include "description.h"
-#include "directory.h"
-#include "extraction.h"
-#include "index_line.h"
-#include "installation.h"
-#include "listing.h"
-#include "replace.h"
-#include "report.h"
-#include "viostream.h"
+#include "classmgr/description.h"
+#include "classmgr/directory.h"
+#include "classmgr/extraction.h"
+#include "classmgr/index_line.h"
+#include "classmgr/installation.h"
+#include "classmgr/listing.h"
+#include "runtime/core/replace.h"
+#include "classmgr/report.h"
+#include "runtime/classlib/viostream.h"
 
-namespace vek::cm {
+namespace vek::classmgr {
 
 namespace {
 
@@ -90,4 +90,4 @@ int run(const Options& o) {
   }
 }
 
-}  // namespace vek::cm
+}  // namespace vek::classmgr

@@ -1,12 +1,12 @@
 // One run of vkcm: its streams, its tables and the mode it was asked for.
 #pragma once
 
-#include "options.h"
+#include "classmgr/options.h"
 
-namespace vek::cm {
+namespace vek::classmgr {
 
 // Runs the mode and returns the exit status; every failure is reported on
 // standard error here.
 int run(const Options& o);
 
-}  // namespace vek::cm
+}  // namespace vek::classmgr

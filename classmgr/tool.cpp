@@ -1,10 +1,10 @@
-#include "tool.h"
+#include "classmgr/tool.h"
 
-#include "options.h"
-#include "report.h"
-#include "session.h"
+#include "classmgr/options.h"
+#include "classmgr/report.h"
+#include "classmgr/session.h"
 
-namespace vek::cm {
+namespace vek::classmgr {
 
 int run_tool(std::span<char* const> args) {
   try {
@@ -22,4 +22,4 @@ int run_tool(std::span<char* const> args) {
   return 1;
 }
 
-}  // namespace vek::cm
+}  // namespace vek::classmgr

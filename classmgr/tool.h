@@ -4,9 +4,9 @@
 
 #include <span>
 
-namespace vek::cm {
+namespace vek::classmgr {
 
 // Runs vkcm with the words after the program name; the exit status.
 int run_tool(std::span<char* const> args);
 
-}  // namespace vek::cm
+}  // namespace vek::classmgr

@@ -20,12 +20,14 @@ if(VEK_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# vek_library(name SOURCES... [DEPS libs...]): a static library whose headers
-# live in the component directory.
+# Every include names its component from the top of the tree
+# ("vcode/vcode.h"), so no component exports a directory of its own.
+include_directories(${PROJECT_SOURCE_DIR})
+
+# vek_library(name SOURCES... [DEPS libs...]): a static library.
 function(vek_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${VEK_WARNINGS})
   if(A_DEPS)
     target_link_libraries(${name} PUBLIC ${A_DEPS})
@@ -45,14 +47,19 @@ function(vek_tool name)
   set_property(GLOBAL APPEND PROPERTY VEK_TOOLS ${name})
 endfunction()
 
-# vek_test(name SOURCES... [DEPS libs...] [TOOLS tools...] [LABELS labels...]):
-# a GoogleTest executable registered with CTest. TOOLS names tool targets the
-# test runs; they are built first and found through VEK_BIN_DIR.
-function(vek_test name)
-  if(NOT VEK_TESTS)
-    return()
+# vek_tests(): the component's test directory, when tests are built.
+macro(vek_tests)
+  if(VEK_TESTS)
+    add_subdirectory(test)
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;TOOLS;LABELS" ${ARGN})
+endmacro()
+
+# vek_test(name SOURCES... [DEPS libs...] [TOOLS targets...] [LABELS labels...]
+#          [DEFINITIONS defs...]): a GoogleTest executable registered with
+# CTest. TOOLS names targets the test runs; they are built first and tools
+# are found through VEK_BIN_DIR.
+function(vek_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;TOOLS;LABELS;DEFINITIONS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-bin)
   target_compile_options(${name} PRIVATE ${VEK_WARNINGS})
@@ -61,7 +68,8 @@ function(vek_test name)
     VEK_BIN_DIR="${VEK_BIN_DIR}"
     VEK_TREE_DIR="${VEK_TREE_DIR}"
     VEK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    VEK_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    VEK_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    ${A_DEFINITIONS})
   if(A_TOOLS)
     add_dependencies(${name} ${A_TOOLS})
   endif()

@@ -1,8 +1,8 @@
-#include "data.h"
+#include "codegen/data.h"
 
-#include "messages.h"
+#include "codegen/messages.h"
 
-namespace vek::cg {
+namespace vek::codegen {
 
 void DataSegment::begin(io::Stream* file) {
   file_ = file;
@@ -122,4 +122,4 @@ void DataSegment::copy(io::Stream& file, io::Stream& out) const {
   }
 }
 
-}  // namespace vek::cg
+}  // namespace vek::codegen

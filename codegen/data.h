@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "labels.h"
-#include "viostream.h"
+#include "codegen/labels.h"
+#include "runtime/classlib/viostream.h"
 
-namespace vek::cg {
+namespace vek::codegen {
 
 class DataSegment {
  public:
@@ -54,4 +54,4 @@ class DataSegment {
   int forward_count_ = 0;
 };
 
-}  // namespace vek::cg
+}  // namespace vek::codegen

@@ -1,6 +1,6 @@
-#include "executable.h"
+#include "codegen/executable.h"
 
-namespace vek::cg {
+namespace vek::codegen {
 
 void start(uint8_t (&out)[kHeaderSize + kStubSize], uint32_t text, uint32_t data) {
   const uint32_t size = kHeaderSize + text + data;
@@ -38,4 +38,4 @@ void start(uint8_t (&out)[kHeaderSize + kStubSize], uint32_t text, uint32_t data
   for (int i = 0; i < kStubSize; ++i) out[kHeaderSize + i] = stub[i];
 }
 
-}  // namespace vek::cg
+}  // namespace vek::codegen

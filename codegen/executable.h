@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace vek::cg {
+namespace vek::codegen {
 
 inline constexpr int kHeaderSize = 32;
 inline constexpr int kStubSize = 16;
@@ -16,4 +16,4 @@ constexpr uint32_t padded(uint32_t text) { return (text + 15) & ~15u; }
 // Header and stub for a text of T bytes (a multiple of 16) and D bytes of data.
 void start(uint8_t (&out)[kHeaderSize + kStubSize], uint32_t text, uint32_t data);
 
-}  // namespace vek::cg
+}  // namespace vek::codegen

@@ -1,9 +1,9 @@
-#include "generator.h"
+#include "codegen/generator.h"
 
-#include "messages.h"
-#include "vcode.h"
+#include "codegen/messages.h"
+#include "vcode/vcode.h"
 
-namespace vek::cg {
+namespace vek::codegen {
 
 using namespace vcode;
 
@@ -281,4 +281,4 @@ void Generator::generate(const Instruction& insn) {
   }
 }
 
-}  // namespace vek::cg
+}  // namespace vek::codegen

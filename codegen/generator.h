@@ -7,13 +7,13 @@
 
 #include <cstdint>
 
-#include "data.h"
-#include "labels.h"
-#include "libraries.h"
-#include "reader.h"
-#include "text.h"
+#include "codegen/data.h"
+#include "codegen/labels.h"
+#include "codegen/libraries.h"
+#include "codegen/reader.h"
+#include "codegen/text.h"
 
-namespace vek::cg {
+namespace vek::codegen {
 
 class Generator {
  public:
@@ -53,4 +53,4 @@ class Generator {
   uint16_t pending_word_ = 0;
 };
 
-}  // namespace vek::cg
+}  // namespace vek::codegen

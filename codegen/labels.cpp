@@ -1,8 +1,8 @@
-#include "labels.h"
+#include "codegen/labels.h"
 
-#include "messages.h"
+#include "codegen/messages.h"
 
-namespace vek::cg {
+namespace vek::codegen {
 
 void Labels::clear() {
   for (uint16_t& a : address_) a = kUndefined;
@@ -28,4 +28,4 @@ uint16_t Labels::find(uint16_t label) const {
   return address_[label];
 }
 
-}  // namespace vek::cg
+}  // namespace vek::codegen

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace vek::cg {
+namespace vek::codegen {
 
 enum class Kind : uint8_t { Code, Data, Bss };
 
@@ -38,4 +38,4 @@ class Labels {
   bool pass2_ = false;
 };
 
-}  // namespace vek::cg
+}  // namespace vek::codegen

@@ -1,13 +1,13 @@
-#include "libraries.h"
+#include "codegen/libraries.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "core.h"
-#include "messages.h"
-#include "vstring.h"
+#include "runtime/core/core.h"
+#include "codegen/messages.h"
+#include "runtime/classlib/vstring.h"
 
-namespace vek::cg {
+namespace vek::codegen {
 
 namespace {
 
@@ -166,4 +166,4 @@ void Libraries::bind(uint16_t id, const char* name, uint16_t length) {
   fail(Message::UnresolvedProcedure, wanted);
 }
 
-}  // namespace vek::cg
+}  // namespace vek::codegen

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "text.h"
+#include "codegen/text.h"
 
-namespace vek::cg {
+namespace vek::codegen {
 
 class Libraries {
  public:
@@ -50,4 +50,4 @@ class Libraries {
   uint8_t window_[kWindow];
 };
 
-}  // namespace vek::cg
+}  // namespace vek::codegen

@@ -1,12 +1,12 @@
-#include "messages.h"
+#include "codegen/messages.h"
 
 #include <charconv>
 #include <iterator>
 
-#include "core.h"
-#include "vstring.h"
+#include "runtime/core/core.h"
+#include "runtime/classlib/vstring.h"
 
-namespace vek::cg {
+namespace vek::codegen {
 
 namespace {
 
@@ -91,4 +91,4 @@ void report(int pass, uint64_t position, const Failure& f) {
   core::write(2, line.data(), line.size());
 }
 
-}  // namespace vek::cg
+}  // namespace vek::codegen

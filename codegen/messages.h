@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace vek::cg {
+namespace vek::codegen {
 
 enum class Message : uint8_t {
   // Internal errors: Vcode that the operand model cannot follow.
@@ -82,4 +82,4 @@ struct Failure {
 // the line end to standard error.
 void report(int pass, uint64_t position, const Failure& f);
 
-}  // namespace vek::cg
+}  // namespace vek::codegen

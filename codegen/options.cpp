@@ -1,11 +1,11 @@
-#include "options.h"
+#include "codegen/options.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "core.h"
+#include "runtime/core/core.h"
 
-namespace vek::cg {
+namespace vek::codegen {
 
 Options parse(int argc, char** argv) {
   Options o;
@@ -24,4 +24,4 @@ Options parse(int argc, char** argv) {
   return o;
 }
 
-}  // namespace vek::cg
+}  // namespace vek::codegen

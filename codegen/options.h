@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace vek::cg {
+namespace vek::codegen {
 
 struct Options {
   bool verbose = false;   // -v: report the sizes
@@ -14,4 +14,4 @@ struct Options {
 // as absent); the directory falls back to TMP, then ".".
 Options parse(int argc, char** argv);
 
-}  // namespace vek::cg
+}  // namespace vek::codegen

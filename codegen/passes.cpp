@@ -1,22 +1,22 @@
-#include "passes.h"
+#include "codegen/passes.h"
 
 #include <csignal>
 #include <memory>
 
-#include "core.h"
-#include "data.h"
-#include "executable.h"
-#include "generator.h"
-#include "labels.h"
-#include "libraries.h"
-#include "messages.h"
-#include "private_file.h"
-#include "reader.h"
-#include "text.h"
-#include "viostream.h"
-#include "vstring.h"
+#include "runtime/core/core.h"
+#include "codegen/data.h"
+#include "codegen/executable.h"
+#include "codegen/generator.h"
+#include "codegen/labels.h"
+#include "codegen/libraries.h"
+#include "codegen/messages.h"
+#include "runtime/core/private_file.h"
+#include "codegen/reader.h"
+#include "codegen/text.h"
+#include "runtime/classlib/viostream.h"
+#include "runtime/classlib/vstring.h"
 
-namespace vek::cg {
+namespace vek::codegen {
 
 namespace {
 
@@ -125,4 +125,4 @@ int run(const Options& options) {
   }
 }
 
-}  // namespace vek::cg
+}  // namespace vek::codegen

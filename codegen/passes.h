@@ -5,11 +5,11 @@
 // the fill and the data.
 #pragma once
 
-#include "options.h"
+#include "codegen/options.h"
 
-namespace vek::cg {
+namespace vek::codegen {
 
 // The exit status: 0, or 1 after a message.
 int run(const Options& options);
 
-}  // namespace vek::cg
+}  // namespace vek::codegen

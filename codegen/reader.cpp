@@ -1,9 +1,9 @@
-#include "reader.h"
+#include "codegen/reader.h"
 
-#include "messages.h"
-#include "vcode.h"
+#include "codegen/messages.h"
+#include "vcode/vcode.h"
 
-namespace vek::cg {
+namespace vek::codegen {
 
 uint16_t Reader::word() {
   int lo = get();
@@ -35,4 +35,4 @@ void Reader::operands(uint8_t byte, Instruction& insn) {
 
 void Reader::fail_write() { fail(Message::FileWriteError); }
 
-}  // namespace vek::cg
+}  // namespace vek::codegen

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "viostream.h"
+#include "runtime/classlib/viostream.h"
 
-namespace vek::cg {
+namespace vek::codegen {
 
 struct Instruction {
   static constexpr uint16_t kMaxBytes = 515;  // string operands, NUL not counted
@@ -62,4 +62,4 @@ class Reader {
   int pushback_ = -1;
 };
 
-}  // namespace vek::cg
+}  // namespace vek::codegen

@@ -1,6 +1,6 @@
-#include "templates.h"
+#include "codegen/templates.h"
 
-namespace vek::cg {
+namespace vek::codegen {
 
 using namespace vcode;
 
@@ -106,4 +106,4 @@ const Relation* relation(uint8_t number) {
   return number >= EQU && number <= UGTEQ ? &kRelations[number - EQU] : nullptr;
 }
 
-}  // namespace vek::cg
+}  // namespace vek::codegen

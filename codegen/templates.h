@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "vcode.h"
+#include "vcode/vcode.h"
 
-namespace vek::cg {
+namespace vek::codegen {
 
 struct Template {
   uint8_t size = 0;
@@ -114,4 +114,4 @@ const Relation* relation(uint8_t number);
 
 inline constexpr uint8_t kJe = 0x74, kJne = 0x75, kJl = 0x7C, kJg = 0x7F;
 
-}  // namespace vek::cg
+}  // namespace vek::codegen

@@ -1,8 +1,8 @@
-#include "text.h"
+#include "codegen/text.h"
 
-#include "messages.h"
+#include "codegen/messages.h"
 
-namespace vek::cg {
+namespace vek::codegen {
 
 void Text::emit(const Template& t, uint16_t p, uint16_t q, uint8_t b) {
   uint8_t code[sizeof t.bytes];
@@ -28,4 +28,4 @@ void Text::advance(uint32_t n) {
 void Text::fail_overflow() { fail(Message::TextOverflow); }
 void Text::fail_write() { fail(Message::FileWriteError); }
 
-}  // namespace vek::cg
+}  // namespace vek::codegen

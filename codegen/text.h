@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "templates.h"
-#include "viostream.h"
+#include "codegen/templates.h"
+#include "runtime/classlib/viostream.h"
 
-namespace vek::cg {
+namespace vek::codegen {
 
 class Text {
  public:
@@ -47,4 +47,4 @@ class Text {
   io::Stream* out_ = nullptr;
 };
 
-}  // namespace vek::cg
+}  // namespace vek::codegen

@@ -1,11 +1,11 @@
-#include "classdir.h"
+#include "compiler/classdir.h"
 
 #include <cstring>
 
-#include "core.h"
-#include "replace.h"
+#include "runtime/core/core.h"
+#include "runtime/core/replace.h"
 
-namespace vek::vktrn {
+namespace vek::compiler {
 
 namespace {
 
@@ -137,4 +137,4 @@ void write_class_directory(Symbols& sym, Diagnostics& diag) {
   if (!file.commit()) diag.fatal("could not update CLASSDIR");
 }
 
-}  // namespace vek::vktrn
+}  // namespace vek::compiler

@@ -2,10 +2,10 @@
 // field, value, size, flags), then the NUL-terminated names.
 #pragma once
 
-#include "diagnostics.h"
-#include "symbols.h"
+#include "compiler/diagnostics.h"
+#include "compiler/symbols.h"
 
-namespace vek::vktrn {
+namespace vek::compiler {
 
 // Adds the entries of the file to the class cache. False, without a
 // message, when the file cannot be opened; a corrupt file is fatal.
@@ -16,4 +16,4 @@ bool read_class_directory(Symbols& sym, Diagnostics& diag, const char* path);
 // (and an old CLASSDIR stays) when no public class is known.
 void write_class_directory(Symbols& sym, Diagnostics& diag);
 
-}  // namespace vek::vktrn
+}  // namespace vek::compiler

@@ -2,9 +2,9 @@
 // declarations, objects, procedures, classes and modules.
 #include <cstring>
 
-#include "parser.h"
+#include "compiler/parser.h"
 
-namespace vek::vktrn {
+namespace vek::compiler {
 
 using namespace vcode;
 
@@ -417,4 +417,4 @@ void Parser::module_declaration() {
   sym_.retire(diag_.module());
 }
 
-}  // namespace vek::vktrn
+}  // namespace vek::compiler

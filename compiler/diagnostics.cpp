@@ -1,11 +1,11 @@
-#include "diagnostics.h"
+#include "compiler/diagnostics.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "core.h"
+#include "runtime/core/core.h"
 
-namespace vek::vktrn {
+namespace vek::compiler {
 
 namespace {
 
@@ -64,4 +64,4 @@ void Diagnostics::fatal(std::string_view message, std::string_view name) {
   throw Fatal{};
 }
 
-}  // namespace vek::vktrn
+}  // namespace vek::compiler

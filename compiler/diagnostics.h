@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace vek::vktrn {
+namespace vek::compiler {
 
 // Thrown after a fatal diagnostic has been printed; the driver catches it
 // and ends the run with status 1 without writing anything further.
@@ -34,4 +34,4 @@ class Diagnostics {
   char module_[kModuleMax] = {};
 };
 
-}  // namespace vek::vktrn
+}  // namespace vek::compiler

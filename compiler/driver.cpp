@@ -1,13 +1,13 @@
-#include "driver.h"
+#include "compiler/driver.h"
 
 #include <cstring>
 #include <memory>
 
-#include "classdir.h"
-#include "core.h"
-#include "parser.h"
+#include "compiler/classdir.h"
+#include "runtime/core/core.h"
+#include "compiler/parser.h"
 
-namespace vek::vktrn {
+namespace vek::compiler {
 
 namespace {
 
@@ -71,4 +71,4 @@ int compile() {
   }
 }
 
-}  // namespace vek::vktrn
+}  // namespace vek::compiler

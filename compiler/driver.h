@@ -1,9 +1,9 @@
 // The run of the compiler, from the preamble to the CLASSDIR update.
 #pragma once
 
-namespace vek::vktrn {
+namespace vek::compiler {
 
 // Compiles standard input to standard output; returns the exit status.
 int compile();
 
-}  // namespace vek::vktrn
+}  // namespace vek::compiler

@@ -1,10 +1,10 @@
-#include "emitter.h"
+#include "compiler/emitter.h"
 
 #include <algorithm>
 
-#include "core.h"
+#include "runtime/core/core.h"
 
-namespace vek::vktrn {
+namespace vek::compiler {
 
 // A module that did not reach standard output must not pass for written.
 void Emitter::write_buffer() {
@@ -94,4 +94,4 @@ int Emitter::new_external() { return next(externals_, "out of external labels");
 int Emitter::new_interface_ref() { return next(interface_refs_, "out of interface labels"); }
 int Emitter::new_interface_id() { return next(interface_ids_, "out of interface IDs"); }
 
-}  // namespace vek::vktrn
+}  // namespace vek::compiler

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "diagnostics.h"
-#include "vcode.h"
+#include "compiler/diagnostics.h"
+#include "vcode/vcode.h"
 
-namespace vek::vktrn {
+namespace vek::compiler {
 
 struct Pending {
   uint8_t bytes[9];
@@ -72,4 +72,4 @@ class Emitter {
   uint16_t labels_ = 2, externals_ = 1, interface_refs_ = 1, interface_ids_ = 1;
 };
 
-}  // namespace vek::vktrn
+}  // namespace vek::compiler

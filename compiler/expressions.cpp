@@ -2,9 +2,9 @@
 // and subscripts, addresses, calls, messages and data literals.
 #include <cstring>
 
-#include "parser.h"
+#include "compiler/parser.h"
 
-namespace vek::vktrn {
+namespace vek::compiler {
 
 using namespace vcode;
 
@@ -444,4 +444,4 @@ int Parser::table(int depth) {
   return label;
 }
 
-}  // namespace vek::vktrn
+}  // namespace vek::compiler

@@ -1,11 +1,11 @@
-#include "lexer.h"
+#include "compiler/lexer.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "core.h"
+#include "runtime/core/core.h"
 
-namespace vek::vktrn {
+namespace vek::compiler {
 
 using vcode::Op;
 
@@ -306,4 +306,4 @@ bool Lexer::want_symbol(const char* message) {
   return false;
 }
 
-}  // namespace vek::vktrn
+}  // namespace vek::compiler

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "diagnostics.h"
-#include "vcode.h"
+#include "compiler/diagnostics.h"
+#include "vcode/vcode.h"
 
-namespace vek::vktrn {
+namespace vek::compiler {
 
 // Token kinds; the operator kinds are the numbers the operator table holds.
 enum Tok : int {
@@ -135,4 +135,4 @@ class Lexer {
   bool eof_ = false;
 };
 
-}  // namespace vek::vktrn
+}  // namespace vek::compiler

@@ -1,10 +1,10 @@
 // vktrn: compiles one VEK source on standard input into one Vcode module on
 // standard output. It takes no arguments.
-#include "driver.h"
+#include "compiler/driver.h"
 
 int main() {
   try {
-    return vek::vktrn::compile();
+    return vek::compiler::compile();
   } catch (...) {
     return 1;
   }

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-#include "diagnostics.h"
-#include "emitter.h"
-#include "lexer.h"
-#include "symbols.h"
+#include "compiler/diagnostics.h"
+#include "compiler/emitter.h"
+#include "compiler/lexer.h"
+#include "compiler/symbols.h"
 
-namespace vek::vktrn {
+namespace vek::compiler {
 
 class Parser {
  public:
@@ -118,4 +118,4 @@ class Parser {
   char packed_[kTableMax];
 };
 
-}  // namespace vek::vktrn
+}  // namespace vek::compiler

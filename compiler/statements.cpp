@@ -2,9 +2,9 @@
 // assignments, calls, conditionals, loops, RETURN, HALT and directives.
 #include <cstring>
 
-#include "parser.h"
+#include "compiler/parser.h"
 
-namespace vek::vktrn {
+namespace vek::compiler {
 
 using namespace vcode;
 
@@ -285,4 +285,4 @@ void Parser::directive() {
   lex_.expect_semicolon();
 }
 
-}  // namespace vek::vktrn
+}  // namespace vek::compiler

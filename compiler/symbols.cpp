@@ -1,10 +1,10 @@
-#include "symbols.h"
+#include "compiler/symbols.h"
 
 #include <cstring>
 
-#include "classdir.h"
+#include "compiler/classdir.h"
 
-namespace vek::vktrn {
+namespace vek::compiler {
 
 bool Symbols::same(int i, std::string_view name) const {
   // Most names differ in their first bytes: compare in place, no call.
@@ -211,4 +211,4 @@ void Symbols::retire(std::string_view module) {
   }
 }
 
-}  // namespace vek::vktrn
+}  // namespace vek::compiler

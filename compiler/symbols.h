@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "diagnostics.h"
-#include "emitter.h"
+#include "compiler/diagnostics.h"
+#include "compiler/emitter.h"
 
-namespace vek::vktrn {
+namespace vek::compiler {
 
 enum Flag : uint16_t {
   CNST = 0x0001,
@@ -107,4 +107,4 @@ class Symbols {
   Entry scratch_[kEntries];
 };
 
-}  // namespace vek::vktrn
+}  // namespace vek::compiler

@@ -1,9 +1,9 @@
-#include "copier.h"
+#include "dpfilter/copier.h"
 
-#include "failure.h"
-#include "vcode.h"
+#include "dpfilter/failure.h"
+#include "vcode/vcode.h"
 
-namespace vek::dpf {
+namespace vek::dpfilter {
 
 // Input that stops inside an instruction: cut short, or unreadable.
 [[noreturn]] void Copier::cut() {
@@ -63,4 +63,4 @@ void Copier::flush() {
 
 void Copier::write_error() { throw Failure{Message::WriteError}; }
 
-}  // namespace vek::dpf
+}  // namespace vek::dpfilter

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "stream.h"
+#include "vcode/stream.h"
 
-namespace vek::dpf {
+namespace vek::dpfilter {
 
 // An opcode byte with the operand words that the byte says follow it.
 struct Head {
@@ -47,4 +47,4 @@ class Copier {
   vcode::Output out_;
 };
 
-}  // namespace vek::dpf
+}  // namespace vek::dpfilter

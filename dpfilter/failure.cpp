@@ -1,10 +1,10 @@
-#include "failure.h"
+#include "dpfilter/failure.h"
 
 #include <cstdio>
 
-#include "core.h"
+#include "runtime/core/core.h"
 
-namespace vek::dpf {
+namespace vek::dpfilter {
 
 namespace {
 // Indexed by Message.
@@ -36,4 +36,4 @@ void report(int pass, uint64_t position, Message m) {
   if (n > 0) core::write(2, line, static_cast<size_t>(n));
 }
 
-}  // namespace vek::dpf
+}  // namespace vek::dpfilter

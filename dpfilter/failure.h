@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace vek::dpf {
+namespace vek::dpfilter {
 
 enum class Message : uint8_t {
   TmpPathTooLong,
@@ -32,4 +32,4 @@ struct Failure {
 // Writes "VKDPF(pass): position: message" and the line end to standard error.
 void report(int pass, uint64_t position, Message m);
 
-}  // namespace vek::dpf
+}  // namespace vek::dpfilter

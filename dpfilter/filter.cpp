@@ -1,4 +1,4 @@
-#include "filter.h"
+#include "dpfilter/filter.h"
 
 #include <signal.h>
 
@@ -6,13 +6,13 @@
 #include <new>
 #include <optional>
 
-#include "copier.h"
-#include "failure.h"
-#include "references.h"
-#include "private_file.h"
-#include "vcode.h"
+#include "dpfilter/copier.h"
+#include "dpfilter/failure.h"
+#include "dpfilter/references.h"
+#include "runtime/core/private_file.h"
+#include "vcode/vcode.h"
 
-namespace vek::dpf {
+namespace vek::dpfilter {
 
 namespace {
 
@@ -146,4 +146,4 @@ int run(const std::string& directory) {
   return filter->run(directory);
 }
 
-}  // namespace vek::dpf
+}  // namespace vek::dpfilter

@@ -6,10 +6,10 @@
 
 #include <string>
 
-namespace vek::dpf {
+namespace vek::dpfilter {
 
 // Filters standard input to standard output with the temporary file in
 // `directory`; the exit status (0, or 1 after a message).
 int run(const std::string& directory);
 
-}  // namespace vek::dpf
+}  // namespace vek::dpfilter

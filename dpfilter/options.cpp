@@ -1,11 +1,11 @@
-#include "options.h"
+#include "dpfilter/options.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "core.h"
+#include "runtime/core/core.h"
 
-namespace vek::dpf {
+namespace vek::dpfilter {
 
 std::string temp_directory(int argc, char** argv) {
   if (argc > 1) {
@@ -21,4 +21,4 @@ std::string temp_directory(int argc, char** argv) {
   return ".";
 }
 
-}  // namespace vek::dpf
+}  // namespace vek::dpfilter

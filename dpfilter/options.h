@@ -3,10 +3,10 @@
 
 #include <string>
 
-namespace vek::dpf {
+namespace vek::dpfilter {
 
 // The directory of the temporary file: from -Tdir or -T dir, else from TMP,
 // else ".".
 std::string temp_directory(int argc, char** argv);
 
-}  // namespace vek::dpf
+}  // namespace vek::dpfilter

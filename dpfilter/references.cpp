@@ -1,8 +1,8 @@
-#include "references.h"
+#include "dpfilter/references.h"
 
 #include <cstring>
 
-namespace vek::dpf {
+namespace vek::dpfilter {
 
 void References::clear() {
   std::memset(heads_, 0, sizeof heads_);
@@ -43,4 +43,4 @@ void References::mark(int entry) {
   for (uint16_t n = root_; n; n = pool_[n].next) walk(pool_[n].label);
 }
 
-}  // namespace vek::dpf
+}  // namespace vek::dpfilter

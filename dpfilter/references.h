@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace vek::dpf {
+namespace vek::dpfilter {
 
 inline constexpr int kLabels = 4096;
 inline constexpr int kInterfaceIds = 1024;
@@ -49,4 +49,4 @@ class References {
   uint16_t stack_[kLabels];  // the walk's pending labels; each is pushed once
 };
 
-}  // namespace vek::dpf
+}  // namespace vek::dpfilter

@@ -1,9 +1,9 @@
-#include "dump.h"
+#include "dumper/dump.h"
 
-#include "core.h"
-#include "listing.h"
-#include "summary.h"
-#include "vstring.h"
+#include "runtime/core/core.h"
+#include "dumper/listing.h"
+#include "dumper/summary.h"
+#include "runtime/classlib/vstring.h"
 
 namespace vek::dumper {
 

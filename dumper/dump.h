@@ -2,10 +2,10 @@
 // measured or shown by its header line, and closed.
 #pragma once
 
-#include "options.h"
-#include "report.h"
-#include "source.h"
-#include "viostream.h"
+#include "dumper/options.h"
+#include "dumper/report.h"
+#include "dumper/source.h"
+#include "runtime/classlib/viostream.h"
 
 namespace vek::dumper {
 

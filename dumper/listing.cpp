@@ -1,7 +1,7 @@
-#include "listing.h"
+#include "dumper/listing.h"
 
-#include "core.h"
-#include "vcode.h"
+#include "runtime/core/core.h"
+#include "vcode/vcode.h"
 
 namespace vek::dumper {
 

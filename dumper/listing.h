@@ -1,10 +1,10 @@
 // Unassembling: one line per instruction, its address, name and operands.
 #pragma once
 
-#include "options.h"
-#include "report.h"
-#include "source.h"
-#include "viostream.h"
+#include "dumper/options.h"
+#include "dumper/report.h"
+#include "dumper/source.h"
+#include "runtime/classlib/viostream.h"
 
 namespace vek::dumper {
 

@@ -1,7 +1,7 @@
-#include "options.h"
+#include "dumper/options.h"
 
-#include "core.h"
-#include "viostream.h"
+#include "runtime/core/core.h"
+#include "runtime/classlib/viostream.h"
 
 namespace vek::dumper {
 

@@ -1,10 +1,10 @@
-#include "report.h"
+#include "dumper/report.h"
 
 #include <charconv>
 #include <iterator>
 #include <string>
 
-#include "core.h"
+#include "runtime/core/core.h"
 
 namespace vek::dumper {
 

@@ -1,6 +1,6 @@
-#include "source.h"
+#include "dumper/source.h"
 
-#include "vcode.h"
+#include "vcode/vcode.h"
 
 namespace vek::dumper {
 

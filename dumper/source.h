@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "report.h"
-#include "viostream.h"
+#include "dumper/report.h"
+#include "runtime/classlib/viostream.h"
 
 namespace vek::dumper {
 

@@ -1,9 +1,9 @@
-#include "summary.h"
+#include "dumper/summary.h"
 
 #include <array>
 
-#include "core.h"
-#include "vcode.h"
+#include "runtime/core/core.h"
+#include "vcode/vcode.h"
 
 namespace vek::dumper {
 

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "options.h"
-#include "report.h"
-#include "source.h"
-#include "viostream.h"
+#include "dumper/options.h"
+#include "dumper/report.h"
+#include "dumper/source.h"
+#include "runtime/classlib/viostream.h"
 
 namespace vek::dumper {
 

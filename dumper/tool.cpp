@@ -1,7 +1,7 @@
-#include "tool.h"
+#include "dumper/tool.h"
 
-#include "dump.h"
-#include "options.h"
+#include "dumper/dump.h"
+#include "dumper/options.h"
 
 namespace vek::dumper {
 

@@ -1,8 +1,8 @@
 // vedoconf reading the rc file or colour set in the fuzz input, expanding
 // the paths it names, and writing back what it read.
-#include "harness.h"
-#include "paths.h"
-#include "rc_file.h"
+#include "fuzz/harness.h"
+#include "setup/paths.h"
+#include "setup/rc_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vek::setup;

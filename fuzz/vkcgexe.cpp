@@ -1,9 +1,9 @@
 // vkcgexe translating the program in the fuzz input with the core library
 // of the build's tree, its temporary files in the private directory; or
 // with a core library of the input's own.
-#include "harness.h"
-#include "options.h"
-#include "passes.h"
+#include "fuzz/harness.h"
+#include "codegen/options.h"
+#include "codegen/passes.h"
 
 namespace {
 // The variants: plain, -v, no LIBDIR (as after a linker that could not
@@ -16,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vek::fuzz::Input in(data, size);
   const size_t variant = in.choose(kVariants);
   const std::span<const uint8_t> library = variant == kOwnLibrary ? in.take_part() : in.bytes.first(0);
-  vek::cg::Options options;
+  vek::codegen::Options options;
   options.verbose = variant == kVerbose;
   options.directory = vek::fuzz::work_directory();
   const vek::fuzz::Run sandboxed(in.bytes);
   if (variant != kNoLibdir) vek::fuzz::put_file("LIBDIR", "vek\n");
   if (variant == kOwnLibrary) vek::fuzz::put_file("vek.x", library);
-  vek::cg::run(options);
+  vek::codegen::run(options);
   return 0;
 }

@@ -1,10 +1,10 @@
 // vkdpf on the program in the fuzz input, its temporary file in the
 // private directory.
-#include "filter.h"
-#include "harness.h"
+#include "dpfilter/filter.h"
+#include "fuzz/harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const vek::fuzz::Run sandboxed({data, size});
-  vek::dpf::run(vek::fuzz::work_directory());
+  vek::dpfilter::run(vek::fuzz::work_directory());
   return 0;
 }

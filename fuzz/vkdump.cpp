@@ -1,6 +1,6 @@
 // vkdump on the Vcode file in the fuzz input, in each of its modes.
-#include "harness.h"
-#include "tool.h"
+#include "fuzz/harness.h"
+#include "dumper/tool.h"
 
 namespace {
 const vek::fuzz::Command kCommands[] = {{"-i"}, {"-ix1"}, {"-m"}, {"-m1"}, {"-u"}, {"-ux"}};

@@ -1,8 +1,8 @@
 // vkld on the concatenated modules in the fuzz input.
 #include <memory>
 
-#include "harness.h"
-#include "link.h"
+#include "fuzz/harness.h"
+#include "linker/link.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const vek::fuzz::Run sandboxed({data, size});

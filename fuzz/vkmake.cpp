@@ -1,7 +1,7 @@
 // vkmake reading the makefile in the fuzz input, expanding its macros and
 // deciding what to rebuild, with -n so that no action runs.
-#include "harness.h"
-#include "tool.h"
+#include "fuzz/harness.h"
+#include "make/tool.h"
 
 namespace {
 const vek::fuzz::Command kCommands[] = {

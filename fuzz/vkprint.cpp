@@ -5,8 +5,8 @@
 #include <iterator>
 #include <string>
 
-#include "harness.h"
-#include "tool.h"
+#include "fuzz/harness.h"
+#include "prettyprint/tool.h"
 
 namespace {
 constexpr char kSource[] =

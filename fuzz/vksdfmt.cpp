@@ -1,7 +1,7 @@
 // vksdfmt on the structured document in the fuzz input: HTML, exploded
 // pages and the re-formatter.
-#include "harness.h"
-#include "tool.h"
+#include "fuzz/harness.h"
+#include "sdfmt/tool.h"
 
 namespace {
 const vek::fuzz::Command kCommands[] = {

@@ -3,8 +3,8 @@
 // two small ones exist.
 #include <string>
 
-#include "harness.h"
-#include "tool.h"
+#include "fuzz/harness.h"
+#include "checksum/tool.h"
 
 namespace {
 const vek::fuzz::Command kCommands[] = {{"-c"}, {"-u"}};

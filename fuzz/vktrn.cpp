@@ -1,7 +1,7 @@
 // vktrn on the source in the fuzz input, with the installed classes; or
 // with a CLASSDIR of the input's own in the working directory.
-#include "driver.h"
-#include "harness.h"
+#include "compiler/driver.h"
+#include "fuzz/harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vek::fuzz::Input in(data, size);
@@ -10,6 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> directory = classdir ? in.take_part() : in.bytes.first(0);
   const vek::fuzz::Run sandboxed(in.bytes);
   if (classdir) vek::fuzz::put_file("CLASSDIR", directory);
-  vek::vktrn::compile();
+  vek::compiler::compile();
   return 0;
 }

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "harness.h"
-#include "interpreter.h"
-#include "loader.h"
-#include "machine.h"
+#include "fuzz/harness.h"
+#include "vm/interpreter.h"
+#include "vm/loader.h"
+#include "vm/machine.h"
 
 namespace {
 constexpr uint64_t kBudget = 200000;

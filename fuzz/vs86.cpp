@@ -2,8 +2,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "assembler.h"
-#include "harness.h"
+#include "asm86/assembler.h"
+#include "fuzz/harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The assembler writes its messages itself: onto /dev/null, as the

@@ -1,7 +1,7 @@
-#include "libraries.h"
+#include "linker/libraries.h"
 
-#include "core.h"
-#include "replace.h"
+#include "runtime/core/core.h"
+#include "runtime/core/replace.h"
 
 namespace vek::linker {
 

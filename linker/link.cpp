@@ -1,4 +1,4 @@
-#include "link.h"
+#include "linker/link.h"
 
 #include <algorithm>
 

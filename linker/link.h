@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "libraries.h"
-#include "linkmap.h"
-#include "report.h"
-#include "stream.h"
-#include "symbols.h"
-#include "vcode.h"
+#include "linker/libraries.h"
+#include "linker/linkmap.h"
+#include "linker/report.h"
+#include "vcode/stream.h"
+#include "linker/symbols.h"
+#include "vcode/vcode.h"
 
 namespace vek::linker {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <new>
 
-#include "link.h"
+#include "linker/link.h"
 
 int main() {
   // Arguments are ignored: the linker is a plain filter.

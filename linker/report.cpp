@@ -1,10 +1,10 @@
-#include "report.h"
+#include "linker/report.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 
-#include "core.h"
+#include "runtime/core/core.h"
 
 namespace vek::linker {
 

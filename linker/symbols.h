@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core.h"
+#include "runtime/core/core.h"
 
 namespace vek::linker {
 

@@ -1,17 +1,17 @@
-#include "action.h"
+#include "make/action.h"
 
 #include <fcntl.h>
 
 #include <cstring>
 #include <string_view>
 
-#include "core.h"
-#include "macros.h"
-#include "messages.h"
-#include "model.h"
-#include "search.h"
-#include "system.h"
-#include "words.h"
+#include "runtime/core/core.h"
+#include "make/macros.h"
+#include "make/messages.h"
+#include "make/model.h"
+#include "make/search.h"
+#include "runtime/system/system.h"
+#include "make/words.h"
 
 namespace vek::make {
 

@@ -2,7 +2,7 @@
 // program search and the spawn.
 #pragma once
 
-#include "state.h"
+#include "make/state.h"
 
 namespace vek::make {
 

@@ -1,9 +1,9 @@
-#include "build.h"
+#include "make/build.h"
 
-#include "action.h"
-#include "dates.h"
-#include "model.h"
-#include "output.h"
+#include "make/action.h"
+#include "make/dates.h"
+#include "make/model.h"
+#include "make/output.h"
 
 namespace vek::make {
 

@@ -1,7 +1,7 @@
 // Building a target: its newer dependencies first, then its actions.
 #pragma once
 
-#include "state.h"
+#include "make/state.h"
 
 namespace vek::make {
 

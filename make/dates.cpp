@@ -1,8 +1,8 @@
-#include "dates.h"
+#include "make/dates.h"
 
-#include "core.h"
-#include "system.h"
-#include "vstring.h"
+#include "runtime/core/core.h"
+#include "runtime/system/system.h"
+#include "runtime/classlib/vstring.h"
 
 namespace vek::make {
 

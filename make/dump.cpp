@@ -1,10 +1,10 @@
-#include "dump.h"
+#include "make/dump.h"
 
 #include <string>
 
-#include "dates.h"
-#include "model.h"
-#include "output.h"
+#include "make/dates.h"
+#include "make/model.h"
+#include "make/output.h"
 
 namespace vek::make {
 

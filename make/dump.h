@@ -1,7 +1,7 @@
 // The dumps of -dm and -dt on standard output.
 #pragma once
 
-#include "state.h"
+#include "make/state.h"
 
 namespace vek::make {
 

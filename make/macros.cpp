@@ -1,9 +1,9 @@
-#include "macros.h"
+#include "make/macros.h"
 
 #include <cstring>
 
-#include "messages.h"
-#include "model.h"
+#include "make/messages.h"
+#include "make/model.h"
 
 namespace vek::make {
 

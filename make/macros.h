@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "state.h"
+#include "make/state.h"
 
 namespace vek::make {
 

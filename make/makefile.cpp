@@ -1,8 +1,8 @@
-#include "makefile.h"
+#include "make/makefile.h"
 
 #include <cstring>
 
-#include "messages.h"
+#include "make/messages.h"
 
 namespace vek::make {
 

@@ -2,8 +2,8 @@
 // continuation lines joined, the line number counted.
 #pragma once
 
-#include "state.h"
-#include "viostream.h"
+#include "make/state.h"
+#include "runtime/classlib/viostream.h"
 
 namespace vek::make {
 

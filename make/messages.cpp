@@ -1,8 +1,8 @@
-#include "messages.h"
+#include "make/messages.h"
 
 #include <iterator>
 
-#include "core.h"
+#include "runtime/core/core.h"
 
 namespace vek::make {
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "vstring.h"
+#include "runtime/classlib/vstring.h"
 
 namespace vek::make {
 

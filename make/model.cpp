@@ -1,9 +1,9 @@
-#include "model.h"
+#include "make/model.h"
 
 #include <cstring>
 
-#include "dates.h"
-#include "messages.h"
+#include "make/dates.h"
+#include "make/messages.h"
 
 namespace vek::make {
 

@@ -4,7 +4,7 @@
 #include <new>
 #include <string_view>
 
-#include "state.h"
+#include "make/state.h"
 
 namespace vek::make {
 

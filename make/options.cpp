@@ -1,6 +1,6 @@
-#include "options.h"
+#include "make/options.h"
 
-#include "output.h"
+#include "make/output.h"
 
 namespace vek::make {
 

@@ -1,9 +1,9 @@
-#include "output.h"
+#include "make/output.h"
 
 #include <string>
 
-#include "core.h"
-#include "state.h"
+#include "runtime/core/core.h"
+#include "make/state.h"
 
 namespace vek::make {
 

@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "vstring.h"
+#include "runtime/classlib/vstring.h"
 
 namespace vek::make {
 

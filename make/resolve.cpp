@@ -1,7 +1,7 @@
-#include "resolve.h"
+#include "make/resolve.h"
 
-#include "messages.h"
-#include "model.h"
+#include "make/messages.h"
+#include "make/model.h"
 
 namespace vek::make {
 

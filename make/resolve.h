@@ -2,7 +2,7 @@
 // the check that no target depends on itself.
 #pragma once
 
-#include "state.h"
+#include "make/state.h"
 
 namespace vek::make {
 

@@ -1,13 +1,13 @@
-#include "rules.h"
+#include "make/rules.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "macros.h"
-#include "makefile.h"
-#include "messages.h"
-#include "model.h"
-#include "words.h"
+#include "make/macros.h"
+#include "make/makefile.h"
+#include "make/messages.h"
+#include "make/model.h"
+#include "make/words.h"
 
 namespace vek::make {
 

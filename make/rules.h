@@ -1,7 +1,7 @@
 // Reading the makefile into the model: actions, macro definitions, rules.
 #pragma once
 
-#include "state.h"
+#include "make/state.h"
 
 namespace vek::make {
 

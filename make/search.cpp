@@ -1,12 +1,12 @@
-#include "search.h"
+#include "make/search.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "model.h"
-#include "output.h"
-#include "system.h"
-#include "vstring.h"
+#include "make/model.h"
+#include "make/output.h"
+#include "runtime/system/system.h"
+#include "runtime/classlib/vstring.h"
 
 namespace vek::make {
 

@@ -1,7 +1,7 @@
 // The program search: the directories of PATH and the file names tried.
 #pragma once
 
-#include "state.h"
+#include "make/state.h"
 
 namespace vek::make {
 

@@ -1,14 +1,14 @@
-#include "session.h"
+#include "make/session.h"
 
-#include "build.h"
-#include "core.h"
-#include "dump.h"
-#include "macros.h"
-#include "messages.h"
-#include "model.h"
-#include "resolve.h"
-#include "rules.h"
-#include "search.h"
+#include "make/build.h"
+#include "runtime/core/core.h"
+#include "make/dump.h"
+#include "make/macros.h"
+#include "make/messages.h"
+#include "make/model.h"
+#include "make/resolve.h"
+#include "make/rules.h"
+#include "make/search.h"
 
 namespace vek::make {
 

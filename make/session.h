@@ -2,7 +2,7 @@
 // resolution, dumps and the build of the goal.
 #pragma once
 
-#include "state.h"
+#include "make/state.h"
 
 namespace vek::make {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "options.h"
-#include "system.h"
-#include "vmem.h"
+#include "make/options.h"
+#include "runtime/system/system.h"
+#include "runtime/classlib/vmem.h"
 
 namespace vek::make {
 

@@ -1,11 +1,11 @@
-#include "tool.h"
+#include "make/tool.h"
 
 #include <memory>
 
-#include "messages.h"
-#include "options.h"
-#include "session.h"
-#include "state.h"
+#include "make/messages.h"
+#include "make/options.h"
+#include "make/session.h"
+#include "make/state.h"
 
 namespace vek::make {
 

@@ -1,6 +1,6 @@
-#include "branches.h"
+#include "optimizer/branches.h"
 
-namespace vek::opt {
+namespace vek::optimizer {
 
 using namespace vcode;
 
@@ -30,4 +30,4 @@ void simplify_branches(Chunk& c, BranchTables& t) {
   }
 }
 
-}  // namespace vek::opt
+}  // namespace vek::optimizer

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "chunk.h"
+#include "optimizer/chunk.h"
 
-namespace vek::opt {
+namespace vek::optimizer {
 
 struct BranchTables {
   // Positions of the instructions passed that are not GLUE, so that the
@@ -15,4 +15,4 @@ struct BranchTables {
 
 void simplify_branches(Chunk& c, BranchTables& t);
 
-}  // namespace vek::opt
+}  // namespace vek::optimizer

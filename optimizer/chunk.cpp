@@ -1,8 +1,8 @@
-#include "chunk.h"
+#include "optimizer/chunk.h"
 
 #include <cstring>
 
-namespace vek::opt {
+namespace vek::optimizer {
 
 int Chunk::size(int p) const {
   vcode::Layout l = vcode::layout(bytes[p]);
@@ -13,4 +13,4 @@ int Chunk::size(int p) const {
 
 void Chunk::glue(int p, int n) { std::memset(bytes + p, vcode::kTable[vcode::GLUE].code, n); }
 
-}  // namespace vek::opt
+}  // namespace vek::optimizer

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "vcode.h"
+#include "vcode/vcode.h"
 
-namespace vek::opt {
+namespace vek::optimizer {
 
 inline constexpr int kChunkSize = 8192;
 inline constexpr uint16_t kNoLabel = 32767;  // lowest label of a chunk without CLAB
@@ -45,4 +45,4 @@ struct Chunk {
   }
 };
 
-}  // namespace vek::opt
+}  // namespace vek::optimizer

@@ -1,12 +1,12 @@
-#include "errors.h"
+#include "optimizer/errors.h"
 
 #include <charconv>
 #include <cstring>
 #include <string_view>
 
-#include "core.h"
+#include "runtime/core/core.h"
 
-namespace vek::opt {
+namespace vek::optimizer {
 
 void fail(const char* message) { throw Failure{message}; }
 void fail(const char* message, unsigned detail) { throw Failure{message, true, detail}; }
@@ -38,4 +38,4 @@ void report(uint64_t position, const Failure& failure) {
   core::write(2, line, n);
 }
 
-}  // namespace vek::opt
+}  // namespace vek::optimizer

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace vek::opt {
+namespace vek::optimizer {
 
 struct Failure {
   const char* message;
@@ -19,4 +19,4 @@ struct Failure {
 // and a line end to standard error.
 void report(uint64_t position, const Failure& failure);
 
-}  // namespace vek::opt
+}  // namespace vek::optimizer

@@ -1,9 +1,9 @@
-#include "fold.h"
+#include "optimizer/fold.h"
 
-#include "errors.h"
-#include "simplify.h"
+#include "optimizer/errors.h"
+#include "optimizer/simplify.h"
 
-namespace vek::opt {
+namespace vek::optimizer {
 
 using namespace vcode;
 
@@ -223,4 +223,4 @@ bool evaluate(Op op, uint16_t a, uint16_t b, uint16_t& r) {
 
 void fold(Chunk& c, FoldTables& t) { Folder(c, t).run(); }
 
-}  // namespace vek::opt
+}  // namespace vek::optimizer

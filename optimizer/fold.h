@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "chunk.h"
+#include "optimizer/chunk.h"
 
-namespace vek::opt {
+namespace vek::optimizer {
 
 struct FoldTables {
   static constexpr int kStack = 64;   // at most kStack − 1 entries are used
@@ -24,4 +24,4 @@ void fold(Chunk& c, FoldTables& t);
 // it; false for a division by zero.
 bool evaluate(vcode::Op op, uint16_t a, uint16_t b, uint16_t& result);
 
-}  // namespace vek::opt
+}  // namespace vek::optimizer

@@ -1,10 +1,10 @@
-#include "jumps.h"
+#include "optimizer/jumps.h"
 
 #include <algorithm>
 
-#include "errors.h"
+#include "optimizer/errors.h"
 
-namespace vek::opt {
+namespace vek::optimizer {
 
 using namespace vcode;
 
@@ -60,4 +60,4 @@ bool optimise_jumps(Chunk& c, JumpTables& t) {
   return removed;
 }
 
-}  // namespace vek::opt
+}  // namespace vek::optimizer

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "chunk.h"
+#include "optimizer/chunk.h"
 
-namespace vek::opt {
+namespace vek::optimizer {
 
 struct JumpTables {
   static constexpr int kLabels = 4096;
@@ -23,4 +23,4 @@ struct JumpTables {
 // True when a jump was removed (the chunk holds GLUE).
 bool optimise_jumps(Chunk& c, JumpTables& t);
 
-}  // namespace vek::opt
+}  // namespace vek::optimizer

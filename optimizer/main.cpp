@@ -3,14 +3,14 @@
 #include <csignal>
 #include <new>
 
-#include "core.h"
-#include "optimizer.h"
+#include "runtime/core/core.h"
+#include "optimizer/optimizer.h"
 
 int main() {
   // A closed output pipe is a short write, reported as such.
   std::signal(SIGPIPE, SIG_IGN);
   try {
-    return vek::opt::optimize(0, 1);
+    return vek::optimizer::optimize(0, 1);
   } catch (const std::bad_alloc&) {
     static const char kMessage[] = "VKOPT: 0: out of memory\r\nterminating.\r\n";
     vek::core::write(2, kMessage, sizeof kMessage - 1);

@@ -1,6 +1,6 @@
-#include "operators.h"
+#include "optimizer/operators.h"
 
-namespace vek::opt {
+namespace vek::optimizer {
 
 using namespace vcode;
 
@@ -20,4 +20,4 @@ const Operator* find_operator(int op) {
   return nullptr;
 }
 
-}  // namespace vek::opt
+}  // namespace vek::optimizer

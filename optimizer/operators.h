@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "vcode.h"
+#include "vcode/vcode.h"
 
-namespace vek::opt {
+namespace vek::optimizer {
 
 inline constexpr int kNoSwap = -1;
 
@@ -21,4 +21,4 @@ extern const Operator kOperators[26];
 // The row of an instruction number, or nullptr when it has no rank.
 const Operator* find_operator(int op);
 
-}  // namespace vek::opt
+}  // namespace vek::optimizer

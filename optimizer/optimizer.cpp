@@ -1,18 +1,18 @@
-#include "optimizer.h"
+#include "optimizer/optimizer.h"
 
 #include <memory>
 
-#include "branches.h"
-#include "chunk.h"
-#include "errors.h"
-#include "fold.h"
-#include "jumps.h"
-#include "output.h"
-#include "reader.h"
-#include "runs.h"
-#include "squeeze.h"
+#include "optimizer/branches.h"
+#include "optimizer/chunk.h"
+#include "optimizer/errors.h"
+#include "optimizer/fold.h"
+#include "optimizer/jumps.h"
+#include "optimizer/output.h"
+#include "optimizer/reader.h"
+#include "optimizer/runs.h"
+#include "optimizer/squeeze.h"
 
-namespace vek::opt {
+namespace vek::optimizer {
 
 namespace {
 
@@ -48,4 +48,4 @@ int optimize(int in_fd, int out_fd) {
   return 0;
 }
 
-}  // namespace vek::opt
+}  // namespace vek::optimizer

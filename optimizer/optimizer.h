@@ -2,10 +2,10 @@
 // order, write it, until the input ends.
 #pragma once
 
-namespace vek::opt {
+namespace vek::optimizer {
 
 // Optimizes the Vcode read from in_fd onto out_fd; messages go to standard
 // error. Returns the exit status: 0, or 1 after a message.
 int optimize(int in_fd, int out_fd);
 
-}  // namespace vek::opt
+}  // namespace vek::optimizer

@@ -1,13 +1,13 @@
-#include "output.h"
+#include "optimizer/output.h"
 
-#include "core.h"
-#include "errors.h"
+#include "runtime/core/core.h"
+#include "optimizer/errors.h"
 
-namespace vek::opt {
+namespace vek::optimizer {
 
 void write_chunk(int fd, const Chunk& c) {
   if (c.length == 0) return;
   if (core::write(fd, c.bytes, static_cast<size_t>(c.length)) != c.length) fail("file write error");
 }
 
-}  // namespace vek::opt
+}  // namespace vek::optimizer

@@ -1,10 +1,10 @@
 // Writes a finished chunk to the output.
 #pragma once
 
-#include "chunk.h"
+#include "optimizer/chunk.h"
 
-namespace vek::opt {
+namespace vek::optimizer {
 
 void write_chunk(int fd, const Chunk& c);
 
-}  // namespace vek::opt
+}  // namespace vek::optimizer

@@ -1,8 +1,8 @@
-#include "reader.h"
+#include "optimizer/reader.h"
 
-#include "errors.h"
+#include "optimizer/errors.h"
 
-namespace vek::opt {
+namespace vek::optimizer {
 
 using namespace vcode;
 
@@ -80,4 +80,4 @@ void Reader::append(Chunk& c, uint8_t op, bool in_procedure) {
   }
 }
 
-}  // namespace vek::opt
+}  // namespace vek::optimizer

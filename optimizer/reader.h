@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "chunk.h"
-#include "stream.h"
+#include "optimizer/chunk.h"
+#include "vcode/stream.h"
 
-namespace vek::opt {
+namespace vek::optimizer {
 
 class Reader {
  public:
@@ -29,4 +29,4 @@ class Reader {
   bool first_ = true;
 };
 
-}  // namespace vek::opt
+}  // namespace vek::optimizer

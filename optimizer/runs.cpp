@@ -1,10 +1,10 @@
-#include "runs.h"
+#include "optimizer/runs.h"
 
 #include <utility>
 
-#include "operators.h"
+#include "optimizer/operators.h"
 
-namespace vek::opt {
+namespace vek::optimizer {
 
 using namespace vcode;
 
@@ -189,4 +189,4 @@ int Runs::bytes(int16_t n) const {
 
 bool rewrite_runs(Chunk& c, RunTables& t) { return Runs(c, t).run(); }
 
-}  // namespace vek::opt
+}  // namespace vek::optimizer

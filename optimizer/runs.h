@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "chunk.h"
+#include "optimizer/chunk.h"
 
-namespace vek::opt {
+namespace vek::optimizer {
 
 struct RunTables {
   static constexpr int kNodes = 512;  // a run is given up at its 512th node
@@ -24,4 +24,4 @@ struct RunTables {
 // True when the chunk now holds GLUE.
 bool rewrite_runs(Chunk& c, RunTables& t);
 
-}  // namespace vek::opt
+}  // namespace vek::optimizer

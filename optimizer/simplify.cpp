@@ -1,6 +1,6 @@
-#include "simplify.h"
+#include "optimizer/simplify.h"
 
-namespace vek::opt {
+namespace vek::optimizer {
 
 using enum vcode::Op;
 using enum Side;
@@ -44,4 +44,4 @@ const Rule kRules[] = {
 };
 const int kRuleCount = sizeof kRules / sizeof kRules[0];
 
-}  // namespace vek::opt
+}  // namespace vek::optimizer

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "vcode.h"
+#include "vcode/vcode.h"
 
-namespace vek::opt {
+namespace vek::optimizer {
 
 // Which operand must be the constant: the left (A), the right (B), or either.
 enum class Side : uint8_t { A, B, Either };
@@ -31,4 +31,4 @@ struct Rule {
 extern const Rule kRules[];
 extern const int kRuleCount;
 
-}  // namespace vek::opt
+}  // namespace vek::optimizer

@@ -1,8 +1,8 @@
-#include "squeeze.h"
+#include "optimizer/squeeze.h"
 
 #include <cstring>
 
-namespace vek::opt {
+namespace vek::optimizer {
 
 void squeeze(Chunk& c) {
   int out = 0;
@@ -15,4 +15,4 @@ void squeeze(Chunk& c) {
   c.length = out;
 }
 
-}  // namespace vek::opt
+}  // namespace vek::optimizer

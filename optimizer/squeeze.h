@@ -1,10 +1,10 @@
 // Removes every GLUE instruction from the chunk.
 #pragma once
 
-#include "chunk.h"
+#include "optimizer/chunk.h"
 
-namespace vek::opt {
+namespace vek::optimizer {
 
 void squeeze(Chunk& c);
 
-}  // namespace vek::opt
+}  // namespace vek::optimizer

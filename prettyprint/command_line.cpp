@@ -1,10 +1,10 @@
-#include "command_line.h"
+#include "prettyprint/command_line.h"
 
 #include <initializer_list>
 
-#include "core.h"
-#include "rulesets.h"
-#include "viostream.h"
+#include "runtime/core/core.h"
+#include "prettyprint/rulesets.h"
+#include "runtime/classlib/viostream.h"
 
 namespace vek::prettyprint {
 

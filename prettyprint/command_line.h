@@ -4,8 +4,8 @@
 
 #include <span>
 
-#include "report.h"
-#include "rules.h"
+#include "prettyprint/report.h"
+#include "prettyprint/rules.h"
 
 namespace vek::prettyprint {
 

@@ -1,6 +1,6 @@
-#include "conversion.h"
+#include "prettyprint/conversion.h"
 
-#include "vctype.h"
+#include "runtime/classlib/vctype.h"
 
 namespace vek::prettyprint {
 

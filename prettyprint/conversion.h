@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "tables.h"
+#include "prettyprint/tables.h"
 
 namespace vek::prettyprint {
 

@@ -1,4 +1,4 @@
-#include "layout.h"
+#include "prettyprint/layout.h"
 
 #include <cstring>
 #include <string_view>

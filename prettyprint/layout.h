@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "output.h"
-#include "tokenizer.h"
+#include "prettyprint/output.h"
+#include "prettyprint/tokenizer.h"
 
 namespace vek::prettyprint {
 

@@ -3,7 +3,7 @@
 // its options and rulesets ask for.
 #include <span>
 
-#include "tool.h"
+#include "prettyprint/tool.h"
 
 int main(int argc, char** argv) {
   return vek::prettyprint::run_tool(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));

@@ -1,6 +1,6 @@
-#include "output.h"
+#include "prettyprint/output.h"
 
-#include "conversion.h"
+#include "prettyprint/conversion.h"
 
 namespace vek::prettyprint {
 

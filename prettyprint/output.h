@@ -5,10 +5,10 @@
 
 #include <string_view>
 
-#include "report.h"
-#include "rules.h"
-#include "tokenizer.h"
-#include "viostream.h"
+#include "prettyprint/report.h"
+#include "prettyprint/rules.h"
+#include "prettyprint/tokenizer.h"
+#include "runtime/classlib/viostream.h"
 
 namespace vek::prettyprint {
 

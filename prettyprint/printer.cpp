@@ -1,8 +1,8 @@
-#include "printer.h"
+#include "prettyprint/printer.h"
 
-#include "layout.h"
-#include "output.h"
-#include "tokenizer.h"
+#include "prettyprint/layout.h"
+#include "prettyprint/output.h"
+#include "prettyprint/tokenizer.h"
 
 namespace vek::prettyprint {
 

@@ -2,9 +2,9 @@
 // and the copy of the source from the prologue to the epilogue.
 #pragma once
 
-#include "report.h"
-#include "rules.h"
-#include "viostream.h"
+#include "prettyprint/report.h"
+#include "prettyprint/rules.h"
+#include "runtime/classlib/viostream.h"
 
 namespace vek::prettyprint {
 

@@ -1,9 +1,9 @@
-#include "report.h"
+#include "prettyprint/report.h"
 
 #include <iterator>
 #include <string>
 
-#include "core.h"
+#include "runtime/core/core.h"
 
 namespace vek::prettyprint {
 

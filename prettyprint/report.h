@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "viostream.h"
-#include "vstring.h"
+#include "runtime/classlib/viostream.h"
+#include "runtime/classlib/vstring.h"
 
 namespace vek::prettyprint {
 

@@ -1,8 +1,8 @@
-#include "rules.h"
+#include "prettyprint/rules.h"
 
 #include <cstring>
 
-#include "vctype.h"
+#include "runtime/classlib/vctype.h"
 
 namespace vek::prettyprint {
 

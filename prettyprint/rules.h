@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "report.h"
-#include "tables.h"
-#include "viostream.h"
-#include "vmem.h"
+#include "prettyprint/report.h"
+#include "prettyprint/tables.h"
+#include "runtime/classlib/viostream.h"
+#include "runtime/classlib/vmem.h"
 
 namespace vek::prettyprint {
 

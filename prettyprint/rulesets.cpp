@@ -1,11 +1,11 @@
-#include "rulesets.h"
+#include "prettyprint/rulesets.h"
 
 #include <cstring>
 #include <string>
 
-#include "core.h"
-#include "vctype.h"
-#include "viostream.h"
+#include "runtime/core/core.h"
+#include "runtime/classlib/vctype.h"
+#include "runtime/classlib/viostream.h"
 
 namespace vek::prettyprint {
 

@@ -2,8 +2,8 @@
 // of white space, "-", a group letter, white space and the value.
 #pragma once
 
-#include "report.h"
-#include "rules.h"
+#include "prettyprint/report.h"
+#include "prettyprint/rules.h"
 
 namespace vek::prettyprint {
 

@@ -1,4 +1,4 @@
-#include "tables.h"
+#include "prettyprint/tables.h"
 
 namespace vek::prettyprint {
 

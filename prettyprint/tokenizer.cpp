@@ -1,9 +1,9 @@
-#include "tokenizer.h"
+#include "prettyprint/tokenizer.h"
 
 #include <string_view>
 
-#include "output.h"
-#include "vctype.h"
+#include "prettyprint/output.h"
+#include "runtime/classlib/vctype.h"
 
 namespace vek::prettyprint {
 

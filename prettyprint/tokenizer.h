@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "report.h"
-#include "tables.h"
-#include "viostream.h"
+#include "prettyprint/report.h"
+#include "prettyprint/tables.h"
+#include "runtime/classlib/viostream.h"
 
 namespace vek::prettyprint {
 

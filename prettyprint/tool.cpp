@@ -1,7 +1,7 @@
-#include "tool.h"
+#include "prettyprint/tool.h"
 
-#include "command_line.h"
-#include "printer.h"
+#include "prettyprint/command_line.h"
+#include "prettyprint/printer.h"
 
 namespace vek::prettyprint {
 

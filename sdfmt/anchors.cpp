@@ -1,7 +1,7 @@
-#include "anchors.h"
+#include "sdfmt/anchors.h"
 
-#include "failure.h"
-#include "vstring.h"
+#include "sdfmt/failure.h"
+#include "runtime/classlib/vstring.h"
 
 namespace vek::sdfmt {
 

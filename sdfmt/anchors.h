@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "options.h"
+#include "sdfmt/options.h"
 
 namespace vek::sdfmt {
 

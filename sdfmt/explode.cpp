@@ -1,7 +1,7 @@
-#include "explode.h"
+#include "sdfmt/explode.h"
 
-#include "core.h"
-#include "failure.h"
+#include "runtime/core/core.h"
+#include "sdfmt/failure.h"
 
 namespace vek::sdfmt {
 

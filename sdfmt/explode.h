@@ -7,13 +7,13 @@
 #include <memory>
 #include <string_view>
 
-#include "anchors.h"
-#include "frame.h"
-#include "output.h"
-#include "reader.h"
-#include "replace.h"
-#include "toc.h"
-#include "workfile.h"
+#include "sdfmt/anchors.h"
+#include "sdfmt/frame.h"
+#include "sdfmt/output.h"
+#include "sdfmt/reader.h"
+#include "runtime/core/replace.h"
+#include "sdfmt/toc.h"
+#include "sdfmt/workfile.h"
 
 namespace vek::sdfmt {
 

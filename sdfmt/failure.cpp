@@ -1,10 +1,10 @@
-#include "failure.h"
+#include "sdfmt/failure.h"
 
 #include <iterator>
 #include <string>
 
-#include "core.h"
-#include "vstring.h"
+#include "runtime/core/core.h"
+#include "runtime/classlib/vstring.h"
 
 namespace vek::sdfmt {
 

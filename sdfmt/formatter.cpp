@@ -1,19 +1,19 @@
-#include "formatter.h"
+#include "sdfmt/formatter.h"
 
 #include <memory>
 #include <optional>
 
-#include "explode.h"
-#include "failure.h"
-#include "frame.h"
-#include "html.h"
-#include "htmlize.h"
-#include "output.h"
-#include "reader.h"
-#include "reformat.h"
-#include "structure.h"
-#include "toc.h"
-#include "workfile.h"
+#include "sdfmt/explode.h"
+#include "sdfmt/failure.h"
+#include "sdfmt/frame.h"
+#include "sdfmt/html.h"
+#include "sdfmt/htmlize.h"
+#include "sdfmt/output.h"
+#include "sdfmt/reader.h"
+#include "sdfmt/reformat.h"
+#include "sdfmt/structure.h"
+#include "sdfmt/toc.h"
+#include "sdfmt/workfile.h"
 
 namespace vek::sdfmt {
 

@@ -2,7 +2,7 @@
 // standard output or in page files) or a re-formatted document.
 #pragma once
 
-#include "options.h"
+#include "sdfmt/options.h"
 
 namespace vek::sdfmt {
 

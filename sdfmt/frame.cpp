@@ -1,4 +1,4 @@
-#include "frame.h"
+#include "sdfmt/frame.h"
 
 namespace vek::sdfmt {
 

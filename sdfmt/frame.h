@@ -4,10 +4,10 @@
 
 #include <string_view>
 
-#include "htmlize.h"
-#include "options.h"
-#include "output.h"
-#include "reader.h"
+#include "sdfmt/htmlize.h"
+#include "sdfmt/options.h"
+#include "sdfmt/output.h"
+#include "sdfmt/reader.h"
 
 namespace vek::sdfmt {
 

@@ -1,4 +1,4 @@
-#include "html.h"
+#include "sdfmt/html.h"
 
 #include <string>
 

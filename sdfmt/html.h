@@ -4,12 +4,12 @@
 
 #include <string_view>
 
-#include "anchors.h"
-#include "explode.h"
-#include "htmlize.h"
-#include "options.h"
-#include "structure.h"
-#include "toc.h"
+#include "sdfmt/anchors.h"
+#include "sdfmt/explode.h"
+#include "sdfmt/htmlize.h"
+#include "sdfmt/options.h"
+#include "sdfmt/structure.h"
+#include "sdfmt/toc.h"
 
 namespace vek::sdfmt {
 

@@ -1,8 +1,8 @@
-#include "htmlize.h"
+#include "sdfmt/htmlize.h"
 
-#include "failure.h"
-#include "vctype.h"
-#include "vstring.h"
+#include "sdfmt/failure.h"
+#include "runtime/classlib/vctype.h"
+#include "runtime/classlib/vstring.h"
 
 namespace vek::sdfmt {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "output.h"
+#include "sdfmt/output.h"
 
 namespace vek::sdfmt {
 

@@ -1,7 +1,7 @@
 // vksdfmt: structured documents to HTML, or re-formatted.
 #include <span>
 
-#include "tool.h"
+#include "sdfmt/tool.h"
 
 int main(int argc, char** argv) {
   return vek::sdfmt::run_tool(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));

@@ -1,8 +1,8 @@
-#include "options.h"
+#include "sdfmt/options.h"
 
-#include "core.h"
-#include "viostream.h"
-#include "vstring.h"
+#include "runtime/core/core.h"
+#include "runtime/classlib/viostream.h"
+#include "runtime/classlib/vstring.h"
 
 namespace vek::sdfmt {
 

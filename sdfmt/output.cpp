@@ -1,7 +1,7 @@
-#include "output.h"
+#include "sdfmt/output.h"
 
-#include "core.h"
-#include "failure.h"
+#include "runtime/core/core.h"
+#include "sdfmt/failure.h"
 
 namespace vek::sdfmt {
 

@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "viostream.h"
-#include "vstring.h"
+#include "runtime/classlib/viostream.h"
+#include "runtime/classlib/vstring.h"
 
 namespace vek::sdfmt {
 

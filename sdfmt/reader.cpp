@@ -1,4 +1,4 @@
-#include "reader.h"
+#include "sdfmt/reader.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "viostream.h"
+#include "runtime/classlib/viostream.h"
 
 namespace vek::sdfmt {
 

@@ -1,4 +1,4 @@
-#include "reformat.h"
+#include "sdfmt/reformat.h"
 
 #include <algorithm>
 

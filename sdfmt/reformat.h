@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "anchors.h"
-#include "options.h"
-#include "output.h"
-#include "structure.h"
+#include "sdfmt/anchors.h"
+#include "sdfmt/options.h"
+#include "sdfmt/output.h"
+#include "sdfmt/structure.h"
 
 namespace vek::sdfmt {
 

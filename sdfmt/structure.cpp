@@ -1,4 +1,4 @@
-#include "structure.h"
+#include "sdfmt/structure.h"
 
 namespace vek::sdfmt {
 

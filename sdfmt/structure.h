@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "reader.h"
+#include "sdfmt/reader.h"
 
 namespace vek::sdfmt {
 

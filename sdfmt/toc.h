@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <string_view>
 
-#include "anchors.h"
-#include "htmlize.h"
-#include "options.h"
-#include "output.h"
+#include "sdfmt/anchors.h"
+#include "sdfmt/htmlize.h"
+#include "sdfmt/options.h"
+#include "sdfmt/output.h"
 
 namespace vek::sdfmt {
 

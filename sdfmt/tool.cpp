@@ -1,8 +1,8 @@
-#include "tool.h"
+#include "sdfmt/tool.h"
 
-#include "failure.h"
-#include "formatter.h"
-#include "options.h"
+#include "sdfmt/failure.h"
+#include "sdfmt/formatter.h"
+#include "sdfmt/options.h"
 
 namespace vek::sdfmt {
 

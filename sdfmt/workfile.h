@@ -6,7 +6,7 @@
 
 #include <fcntl.h>
 
-#include "private_file.h"
+#include "runtime/core/private_file.h"
 
 namespace vek::sdfmt {
 

@@ -1,13 +1,13 @@
-#include "color_menus.h"
+#include "setup/color_menus.h"
 
 #include <string>
 #include <string_view>
 
-#include "color_picker.h"
-#include "file_box.h"
-#include "line_editor.h"
-#include "messages.h"
-#include "rc_file.h"
+#include "setup/color_picker.h"
+#include "setup/file_box.h"
+#include "setup/line_editor.h"
+#include "setup/messages.h"
+#include "setup/rc_file.h"
 
 namespace vek::setup {
 

@@ -2,7 +2,7 @@
 // and loading and saving colour sets.
 #pragma once
 
-#include "session.h"
+#include "setup/session.h"
 
 namespace vek::setup {
 

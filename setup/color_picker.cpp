@@ -1,4 +1,4 @@
-#include "color_picker.h"
+#include "setup/color_picker.h"
 
 namespace vek::setup {
 

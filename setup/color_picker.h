@@ -2,8 +2,8 @@
 // with the cursor keys.
 #pragma once
 
-#include "screen.h"
-#include "settings.h"
+#include "setup/screen.h"
+#include "setup/settings.h"
 
 namespace vek::setup {
 

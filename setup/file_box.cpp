@@ -1,11 +1,11 @@
-#include "file_box.h"
+#include "setup/file_box.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#include "vstring.h"
+#include "runtime/classlib/vstring.h"
 
 namespace vek::setup {
 

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "screen.h"
-#include "system.h"
+#include "setup/screen.h"
+#include "runtime/system/system.h"
 
 namespace vek::setup {
 

@@ -1,9 +1,9 @@
-#include "form.h"
+#include "setup/form.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "line_editor.h"
+#include "setup/line_editor.h"
 
 namespace vek::setup {
 

@@ -4,9 +4,9 @@
 
 #include <span>
 
-#include "menu.h"
-#include "screen.h"
-#include "settings.h"
+#include "setup/menu.h"
+#include "setup/screen.h"
+#include "setup/settings.h"
 
 namespace vek::setup {
 

@@ -1,4 +1,4 @@
-#include "line_editor.h"
+#include "setup/line_editor.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "screen.h"
+#include "setup/screen.h"
 
 namespace vek::setup {
 

@@ -3,9 +3,9 @@
 // forms, and writes the rc file back.
 #include <string>
 
-#include "main_flow.h"
-#include "messages.h"
-#include "tty_terminal.h"
+#include "setup/main_flow.h"
+#include "setup/messages.h"
+#include "setup/tty_terminal.h"
 
 int main() {
   using namespace vek::setup;

@@ -1,12 +1,12 @@
-#include "main_flow.h"
+#include "setup/main_flow.h"
 
 #include <string>
 
-#include "color_menus.h"
-#include "messages.h"
-#include "option_forms.h"
-#include "rc_file.h"
-#include "session.h"
+#include "setup/color_menus.h"
+#include "setup/messages.h"
+#include "setup/option_forms.h"
+#include "setup/rc_file.h"
+#include "setup/session.h"
 
 namespace vek::setup {
 

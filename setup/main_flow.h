@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "paths.h"
-#include "terminal.h"
+#include "setup/paths.h"
+#include "setup/terminal.h"
 
 namespace vek::setup {
 

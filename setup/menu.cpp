@@ -1,4 +1,4 @@
-#include "menu.h"
+#include "setup/menu.h"
 
 #include <algorithm>
 #include <cstring>

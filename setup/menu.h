@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "screen.h"
+#include "setup/screen.h"
 
 namespace vek::setup {
 

@@ -1,4 +1,4 @@
-#include "message_line.h"
+#include "setup/message_line.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // is pressed.
 #pragma once
 
-#include "screen.h"
-#include "vstring.h"
+#include "setup/screen.h"
+#include "runtime/classlib/vstring.h"
 
 namespace vek::setup {
 

@@ -1,9 +1,9 @@
-#include "messages.h"
+#include "setup/messages.h"
 
 #include <iterator>
 
-#include "core.h"
-#include "message_line.h"
+#include "runtime/core/core.h"
+#include "setup/message_line.h"
 
 namespace vek::setup {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "screen.h"
-#include "vstring.h"
+#include "setup/screen.h"
+#include "runtime/classlib/vstring.h"
 
 namespace vek::setup {
 

@@ -1,9 +1,9 @@
-#include "option_forms.h"
+#include "setup/option_forms.h"
 
 #include <cstring>
 
-#include "form.h"
-#include "vstring.h"
+#include "setup/form.h"
+#include "runtime/classlib/vstring.h"
 
 namespace vek::setup {
 

@@ -1,7 +1,7 @@
 // The three option forms: global, editor and compiler settings.
 #pragma once
 
-#include "session.h"
+#include "setup/session.h"
 
 namespace vek::setup {
 

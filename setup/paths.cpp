@@ -1,8 +1,8 @@
-#include "paths.h"
+#include "setup/paths.h"
 
 #include <string_view>
 
-#include "core.h"
+#include "runtime/core/core.h"
 
 namespace vek::setup {
 

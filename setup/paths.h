@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "settings.h"
+#include "setup/settings.h"
 
 namespace vek::setup {
 

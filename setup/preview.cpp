@@ -1,4 +1,4 @@
-#include "preview.h"
+#include "setup/preview.h"
 
 namespace vek::setup {
 

@@ -1,12 +1,12 @@
-#include "rc_file.h"
+#include "setup/rc_file.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "core.h"
-#include "replace.h"
-#include "viostream.h"
-#include "vstring.h"
+#include "runtime/core/core.h"
+#include "runtime/core/replace.h"
+#include "runtime/classlib/viostream.h"
+#include "runtime/classlib/vstring.h"
 
 namespace vek::setup {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "paths.h"
-#include "settings.h"
+#include "setup/paths.h"
+#include "setup/settings.h"
 
 namespace vek::setup {
 

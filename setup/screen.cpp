@@ -1,4 +1,4 @@
-#include "screen.h"
+#include "setup/screen.h"
 
 #include <algorithm>
 #include <string>

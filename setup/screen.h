@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "terminal.h"
+#include "setup/terminal.h"
 
 namespace vek::setup {
 

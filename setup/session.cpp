@@ -1,8 +1,8 @@
-#include "session.h"
+#include "setup/session.h"
 
 #include <algorithm>
 
-#include "preview.h"
+#include "setup/preview.h"
 
 namespace vek::setup {
 

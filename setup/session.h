@@ -4,11 +4,11 @@
 
 #include <span>
 
-#include "menu.h"
-#include "paths.h"
-#include "screen.h"
-#include "settings.h"
-#include "system.h"
+#include "setup/menu.h"
+#include "setup/paths.h"
+#include "setup/screen.h"
+#include "setup/settings.h"
+#include "runtime/system/system.h"
 
 namespace vek::setup {
 

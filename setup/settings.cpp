@@ -1,6 +1,6 @@
-#include "settings.h"
+#include "setup/settings.h"
 
-#include "vstring.h"
+#include "runtime/classlib/vstring.h"
 
 namespace vek::setup {
 

@@ -1,8 +1,8 @@
 // The widgets' terminal on the TTYCtl library of the tools.
 #pragma once
 
-#include "terminal.h"
-#include "ttyctl.h"
+#include "setup/terminal.h"
+#include "runtime/ttyctl/ttyctl.h"
 
 namespace vek::setup {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "vcode.h"
+#include "vcode/vcode.h"
 
 namespace vek::vcode {
 

@@ -1,8 +1,8 @@
-#include "listing.h"
+#include "vcode/listing.h"
 
 #include <cstdio>
 
-#include "vcode.h"
+#include "vcode/vcode.h"
 
 namespace vek::vcode {
 

@@ -1,4 +1,4 @@
-#include "stream.h"
+#include "vcode/stream.h"
 
 #include <unistd.h>
 

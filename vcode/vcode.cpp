@@ -1,4 +1,4 @@
-#include "vcode.h"
+#include "vcode/vcode.h"
 
 namespace vek::vcode {
 

@@ -1,11 +1,11 @@
-#include "banner.h"
+#include "vm/banner.h"
 
 #include <cstdio>
 #include <string>
 
-#include "core.h"
-#include "extension.h"
-#include "machine.h"
+#include "runtime/core/core.h"
+#include "vm/extension.h"
+#include "vm/machine.h"
 
 namespace vek::vm {
 

@@ -1,6 +1,6 @@
 // The core interface as the virtual machine offers it. Blocks and strings
 // lie in the data space; a count that reaches past its end is cut there.
-#include "core_services.h"
+#include "vm/core_services.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core.h"
-#include "machine.h"
+#include "runtime/core/core.h"
+#include "vm/machine.h"
 
 namespace vek::vm {
 

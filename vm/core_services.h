@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "extension.h"
+#include "vm/extension.h"
 
 namespace vek::vm {
 

@@ -1,10 +1,10 @@
 #include <iterator>
 
-#include "core_services.h"
-#include "extension.h"
-#include "system_ext.h"
-#include "ttyctl_ext.h"
-#include "xmem.h"
+#include "vm/core_services.h"
+#include "vm/extension.h"
+#include "vm/system_ext.h"
+#include "vm/ttyctl_ext.h"
+#include "vm/xmem.h"
 
 namespace vek::vm {
 

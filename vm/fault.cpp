@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "core.h"
-#include "machine.h"
-#include "vcode.h"
+#include "runtime/core/core.h"
+#include "vm/machine.h"
+#include "vcode/vcode.h"
 
 namespace vek::vm {
 

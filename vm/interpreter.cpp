@@ -3,13 +3,13 @@
 // checks the instruction set prescribes are made: every address is a 16-bit
 // word into a full 64K data space, and the text space beyond Etext holds
 // illegal opcodes.
-#include "interpreter.h"
+#include "vm/interpreter.h"
 
 #include <cstdint>
 
-#include "core_services.h"
-#include "machine.h"
-#include "vcode.h"
+#include "vm/core_services.h"
+#include "vm/machine.h"
+#include "vcode/vcode.h"
 
 #ifdef VKX_COUNT_INSTRUCTIONS
 #include <cstdio>

@@ -2,7 +2,7 @@
 // directives build the data space, labels used before their definition are
 // chained through their reference words, and IPROC binds interface IDs to
 // extension procedures by name.
-#include "loader.h"
+#include "vm/loader.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string>
 
-#include "header.h"
-#include "machine.h"
-#include "stream.h"
-#include "vcode.h"
+#include "vcode/header.h"
+#include "vm/machine.h"
+#include "vcode/stream.h"
+#include "vcode/vcode.h"
 
 namespace vek::vm {
 

@@ -1,4 +1,4 @@
-#include "machine.h"
+#include "vm/machine.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "extension.h"
-#include "system_ext.h"
-#include "ttyctl_ext.h"
-#include "xmem.h"
+#include "vm/extension.h"
+#include "vm/system_ext.h"
+#include "vm/ttyctl_ext.h"
+#include "vm/xmem.h"
 
 namespace vek::vm {
 

@@ -3,10 +3,10 @@
 #include <memory>
 #include <new>
 
-#include "banner.h"
-#include "interpreter.h"
-#include "loader.h"
-#include "machine.h"
+#include "vm/banner.h"
+#include "vm/interpreter.h"
+#include "vm/loader.h"
+#include "vm/machine.h"
 
 int main(int argc, char** argv) {
   using namespace vek::vm;

@@ -1,7 +1,7 @@
 // System for Vcode programs. Paths and names are strings in the data
 // space; a record that would reach past the end of the data space is cut
 // there.
-#include "system_ext.h"
+#include "vm/system_ext.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,9 +9,9 @@
 #include <ctime>
 #include <string_view>
 
-#include "core.h"
-#include "machine.h"
-#include "system.h"
+#include "runtime/core/core.h"
+#include "vm/machine.h"
+#include "runtime/system/system.h"
 
 namespace vek::vm {
 

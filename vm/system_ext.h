@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "directories.h"
-#include "extension.h"
+#include "runtime/system/directories.h"
+#include "vm/extension.h"
 
 namespace vek::vm {
 

@@ -1,12 +1,12 @@
 // TTYCtl for Vcode programs: the screen is a console whose cursor always
 // stands where output goes. The terminal is taken at the first call and
 // given back when the run ends; without a terminal every call answers −1.
-#include "ttyctl_ext.h"
+#include "vm/ttyctl_ext.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "machine.h"
+#include "vm/machine.h"
 
 namespace vek::vm {
 

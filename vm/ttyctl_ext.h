@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "extension.h"
-#include "screen.h"
+#include "vm/extension.h"
+#include "runtime/ttyctl/screen.h"
 
 namespace vek::vm {
 

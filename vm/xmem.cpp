@@ -1,12 +1,12 @@
 // XMem: blocks of memory outside the data space. An offset or count that
 // reaches beyond a block, or a buffer beyond the data space, answers −1 and
 // touches nothing.
-#include "xmem.h"
+#include "vm/xmem.h"
 
 #include <cstring>
 #include <new>
 
-#include "machine.h"
+#include "vm/machine.h"
 
 namespace vek::vm {
 

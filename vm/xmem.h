@@ -6,7 +6,7 @@
 #include <memory>
 #include <span>
 
-#include "extension.h"
+#include "vm/extension.h"
 
 namespace vek::vm {
 

@@ -1,5 +1,5 @@
 // Instruction statements and their exact bytes, by class and operand form.
-#include "vs86.h"
+#include "asm86/test/vs86.h"
 
 namespace vek::asm86::test {
 namespace {

@@ -2,7 +2,7 @@
 // segments, equ, forward references and the fixed limits.
 #include <string>
 
-#include "vs86.h"
+#include "asm86/test/vs86.h"
 
 namespace vek::asm86::test {
 namespace {

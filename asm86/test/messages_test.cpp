@@ -2,7 +2,7 @@
 // leaves standard output empty and the exit status 1.
 #include <string>
 
-#include "vs86.h"
+#include "asm86/test/vs86.h"
 
 namespace vek::asm86::test {
 namespace {

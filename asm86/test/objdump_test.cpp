@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vs86.h"
+#include "asm86/test/vs86.h"
 
 namespace vek::asm86::test {
 namespace {

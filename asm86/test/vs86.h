@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "disassembly.h"
-#include "harness.h"
+#include "tests/harness/disassembly.h"
+#include "tests/harness/harness.h"
 
 namespace vek::asm86::test {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "vcode.h"
+#include "vcode/vcode.h"
 
 using namespace vek::vcode;
 

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "digest.h"
-#include "harness.h"
-#include "reference.h"
+#include "checksum/digest.h"
+#include "tests/harness/harness.h"
+#include "checksum/test/reference.h"
 
 namespace {
 

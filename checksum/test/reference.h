@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "digest.h"
+#include "checksum/digest.h"
 
 namespace vek::checksum::test {
 

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "support.h"
+#include "classmgr/test/support.h"
 
-using namespace vek::cm::test;
+using namespace vek::classmgr::test;
 namespace t = vek::test;
 
 namespace {

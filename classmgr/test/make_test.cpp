@@ -1,9 +1,9 @@
 // -m: class directories made from their text description.
 #include <gtest/gtest.h>
 
-#include "support.h"
+#include "classmgr/test/support.h"
 
-using namespace vek::cm::test;
+using namespace vek::classmgr::test;
 namespace t = vek::test;
 
 namespace {

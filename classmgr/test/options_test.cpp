@@ -2,9 +2,9 @@
 // them.
 #include <gtest/gtest.h>
 
-#include "support.h"
+#include "classmgr/test/support.h"
 
-using namespace vek::cm::test;
+using namespace vek::classmgr::test;
 namespace t = vek::test;
 
 namespace {

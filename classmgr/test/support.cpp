@@ -1,6 +1,6 @@
-#include "support.h"
+#include "classmgr/test/support.h"
 
-namespace vek::cm::test {
+namespace vek::classmgr::test {
 
 std::string word(uint16_t w) {
   return {static_cast<char>(w & 0xFF), static_cast<char>(w >> 8)};
@@ -41,4 +41,4 @@ std::string text_error(int line, int field, const std::string& message) {
   return "VKCM(make):" + std::to_string(line) + ":" + std::to_string(field) + ": " + message + "\r\n";
 }
 
-}  // namespace vek::cm::test
+}  // namespace vek::classmgr::test

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "tests/harness/harness.h"
 
-namespace vek::cm::test {
+namespace vek::classmgr::test {
 
 inline constexpr uint16_t CNST = 0x0001, PROC = 0x0004, IPROC = 0x0020, PUBLC = 0x0040,
                           EXTRN = 0x0080, CLSS = 0x0100, IVAR = 0x0400, LINKD = 0x1000;
@@ -38,4 +38,4 @@ vek::test::RunResult vkcm(const std::vector<std::string>& args, const std::strin
 std::string error(const std::string& message);
 std::string text_error(int line, int field, const std::string& message);
 
-}  // namespace vek::cm::test
+}  // namespace vek::classmgr::test

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "support.h"
+#include "codegen/test/support.h"
 
-namespace vek::cg::test {
+namespace vek::codegen::test {
 namespace {
 
 // Translates `body` behind the preamble, followed by HALT 0x1234, and
@@ -117,4 +117,4 @@ TEST(Disassembly, RelationsFusedAndBuilt) {
 }
 
 }  // namespace
-}  // namespace vek::cg::test
+}  // namespace vek::codegen::test

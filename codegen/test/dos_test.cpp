@@ -5,10 +5,10 @@
 
 #include <functional>
 
-#include "dosbox.h"
-#include "support.h"
+#include "tests/dosbox/dosbox.h"
+#include "codegen/test/support.h"
 
-namespace vek::cg::test {
+namespace vek::codegen::test {
 namespace {
 
 // Labels of the main program.
@@ -248,15 +248,13 @@ TEST(Dos, ExecutablesRunAndPrintWhatTheyComputed) {
   EXPECT_EQ(batch.results[2].status, 0);
   EXPECT_EQ(batch.results[3].status, 255);
 
-#ifdef VEK_HAVE_VKX
   // The virtual machine runs the same program alike.
   vek::test::write_file(dir.file("main.vx"), sources[0]);
   auto r = vek::test::run({vek::test::tool("vkx"), dir.file("main.vx")});
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, batch.results[0].out);
   EXPECT_EQ(r.status, batch.results[0].status);
-#endif
 }
 
 }  // namespace
-}  // namespace vek::cg::test
+}  // namespace vek::codegen::test

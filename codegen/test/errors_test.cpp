@@ -4,9 +4,9 @@
 
 #include <sys/stat.h>
 
-#include "support.h"
+#include "codegen/test/support.h"
 
-namespace vek::cg::test {
+namespace vek::codegen::test {
 namespace {
 
 std::string init(const Builder& body) { return Builder().op(INIT, kVersion, 0).raw(body.bytes()).bytes(); }
@@ -166,4 +166,4 @@ TEST(Errors, InterruptRemovesTemporaryFiles) {
 }
 
 }  // namespace
-}  // namespace vek::cg::test
+}  // namespace vek::codegen::test

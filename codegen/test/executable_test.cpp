@@ -3,9 +3,9 @@
 // completed, the size report, and the command line.
 #include <gtest/gtest.h>
 
-#include "support.h"
+#include "codegen/test/support.h"
 
-namespace vek::cg::test {
+namespace vek::codegen::test {
 namespace {
 
 std::vector<uint16_t> header_words(const std::string& exe) {
@@ -138,4 +138,4 @@ TEST(Executable, StaleTemporaryFileIsReplaced) {
 }
 
 }  // namespace
-}  // namespace vek::cg::test
+}  // namespace vek::codegen::test

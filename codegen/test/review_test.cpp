@@ -1,9 +1,9 @@
 // Details of the error report that the broader tables do not pin down.
 #include <gtest/gtest.h>
 
-#include "support.h"
+#include "codegen/test/support.h"
 
-namespace vek::cg::test {
+namespace vek::codegen::test {
 namespace {
 
 // What an error in pass 2 leaves on standard output: the header, the stub
@@ -45,4 +45,4 @@ TEST(ErrorOutput, EmptyDetailKeepsItsSeparator) {
 }
 
 }  // namespace
-}  // namespace vek::cg::test
+}  // namespace vek::codegen::test

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "disassembly.h"
-#include "harness.h"
-#include "vcode.h"
+#include "tests/harness/disassembly.h"
+#include "tests/harness/harness.h"
+#include "vcode/vcode.h"
 
-namespace vek::cg::test {
+namespace vek::codegen::test {
 
 using vek::test::RunResult;
 using vek::test::TempDir;
@@ -79,4 +79,4 @@ inline std::string message(int pass, uint64_t position, std::string_view text) {
          std::string(text) + "\r\n";
 }
 
-}  // namespace vek::cg::test
+}  // namespace vek::codegen::test

@@ -3,9 +3,9 @@
 // calls, branches, frames and the instructions that emit nothing.
 #include <gtest/gtest.h>
 
-#include "support.h"
+#include "codegen/test/support.h"
 
-namespace vek::cg::test {
+namespace vek::codegen::test {
 namespace {
 
 struct Case {
@@ -181,4 +181,4 @@ TEST(Translate, OperandsFollowTheOpcodeByte) {
 }
 
 }  // namespace
-}  // namespace vek::cg::test
+}  // namespace vek::codegen::test

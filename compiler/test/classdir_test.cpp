@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "support.h"
+#include "compiler/test/support.h"
 
-namespace vktrn_test {
+namespace compiler_test {
 namespace {
 
 using vek::test::escaped;
@@ -277,4 +277,4 @@ TEST(SymbolTable, Limits) {
 }
 
 }  // namespace
-}  // namespace vktrn_test
+}  // namespace compiler_test

@@ -1,9 +1,9 @@
 // Source snippets and the exact Vcode they compile to.
 #include <gtest/gtest.h>
 
-#include "support.h"
+#include "compiler/test/support.h"
 
-namespace vktrn_test {
+namespace compiler_test {
 namespace {
 
 struct Case {
@@ -213,4 +213,4 @@ TEST(Statements, ReturnsAndTheDefaultResult) {
 }
 
 }  // namespace
-}  // namespace vktrn_test
+}  // namespace compiler_test

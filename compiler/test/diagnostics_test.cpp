@@ -1,9 +1,9 @@
 // Erroneous sources and the diagnostics they produce, word for word.
 #include <gtest/gtest.h>
 
-#include "support.h"
+#include "compiler/test/support.h"
 
-namespace vktrn_test {
+namespace compiler_test {
 namespace {
 
 const std::string kEnd = "terminating.\r\n";
@@ -158,4 +158,4 @@ TEST(Diagnostics, AFatalErrorKeepsOnlyWhatWasFlushed) {
 }
 
 }  // namespace
-}  // namespace vktrn_test
+}  // namespace compiler_test

@@ -2,9 +2,9 @@
 // lexer's diagnostics.
 #include <gtest/gtest.h>
 
-#include "support.h"
+#include "compiler/test/support.h"
 
-namespace vktrn_test {
+namespace compiler_test {
 namespace {
 
 // The body code of `VAR x, a, b; DO x := <expression>; END`.
@@ -143,4 +143,4 @@ TEST(Lexer, TheTwentiethErrorIsFatal) {
 }
 
 }  // namespace
-}  // namespace vktrn_test
+}  // namespace compiler_test

@@ -2,9 +2,9 @@
 // still give a module that runs, or a diagnostic that is missing.
 #include <gtest/gtest.h>
 
-#include "support.h"
+#include "compiler/test/support.h"
 
-namespace vktrn_test {
+namespace compiler_test {
 namespace {
 
 const std::string kEnd = "terminating.\r\n";
@@ -98,4 +98,4 @@ TEST(Review, RefusedOutput) {
 }
 
 }  // namespace
-}  // namespace vktrn_test
+}  // namespace compiler_test

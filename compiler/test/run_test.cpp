@@ -1,9 +1,9 @@
 // Programs compiled by vktrn, linked by vkld and run under vkx.
 #include <gtest/gtest.h>
 
-#include "support.h"
+#include "compiler/test/support.h"
 
-namespace vktrn_test {
+namespace compiler_test {
 namespace {
 
 using vek::test::exists;
@@ -37,24 +37,18 @@ Ran build_and_run(const std::vector<std::string>& modules) {
   return {vm.out, vm.status};
 }
 
-class Run : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!exists(tool("vkx")) || !exists(tool("vkld"))) GTEST_SKIP() << "vkx and vkld are not built";
-  }
-};
 
-TEST_F(Run, ProceduresLoopsAndData) {
+TEST(Run, ProceduresLoopsAndData) {
   auto r = build_and_run({"vek", "numbers"});
   EXPECT_EQ(r.out, "5040\n123\n321\n-3\n5\n32764\n1245\n42\n20xAB\n24\n037\n16\n-1\n");
   EXPECT_EQ(r.status, 3);
 }
 
-TEST_F(Run, ClassesAcrossModules) {
+TEST(Run, ClassesAcrossModules) {
   auto r = build_and_run({"vek", "counter", "main"});
   EXPECT_EQ(r.out, "fifteen\nsent\n");
   EXPECT_EQ(r.status, 0);
 }
 
 }  // namespace
-}  // namespace vktrn_test
+}  // namespace compiler_test

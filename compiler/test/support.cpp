@@ -1,10 +1,10 @@
-#include "support.h"
+#include "compiler/test/support.h"
 
 #include <gtest/gtest.h>
 
-#include "listing.h"
+#include "vcode/listing.h"
 
-namespace vktrn_test {
+namespace compiler_test {
 
 using vek::test::RunOptions;
 
@@ -52,4 +52,4 @@ std::string fixture(std::string_view name) {
   return bytes.value_or("");
 }
 
-}  // namespace vktrn_test
+}  // namespace compiler_test

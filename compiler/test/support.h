@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "harness.h"
+#include "tests/harness/harness.h"
 
-namespace vktrn_test {
+namespace compiler_test {
 
 struct Compiled {
   std::string module;   // standard output, byte for byte
@@ -34,4 +34,4 @@ std::string diag(std::string_view text);
 
 std::string fixture(std::string_view name);
 
-}  // namespace vktrn_test
+}  // namespace compiler_test

@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 
-#include "programs.h"
+#include "dpfilter/test/programs.h"
 
 using namespace vek::vcode;
-using namespace vek::dpf::test;
+using namespace vek::dpfilter::test;
 using vek::test::RunResult;
 
 namespace {

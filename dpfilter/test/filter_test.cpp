@@ -1,11 +1,11 @@
 // What vkdpf keeps and what it drops, on crafted linked programs.
 #include <gtest/gtest.h>
 
-#include "listing.h"
-#include "programs.h"
+#include "vcode/listing.h"
+#include "dpfilter/test/programs.h"
 
 using namespace vek::vcode;
-using namespace vek::dpf::test;
+using namespace vek::dpfilter::test;
 using vek::test::RunResult;
 
 namespace {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
-#include "vcode.h"
+#include "tests/harness/harness.h"
+#include "vcode/vcode.h"
 
-namespace vek::dpf::test {
+namespace vek::dpfilter::test {
 
 using vcode::Builder;
 using B = vcode::Builder;
@@ -103,4 +103,4 @@ inline int wait_for(pid_t pid) {
   return status;
 }
 
-}  // namespace vek::dpf::test
+}  // namespace vek::dpfilter::test

@@ -6,10 +6,10 @@
 // expect_same_run.
 #include <gtest/gtest.h>
 
-#include "programs.h"
+#include "dpfilter/test/programs.h"
 
 using namespace vek::vcode;
-using namespace vek::dpf::test;
+using namespace vek::dpfilter::test;
 using vek::test::RunResult;
 
 namespace {

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "programs.h"
+#include "dpfilter/test/programs.h"
 
 using namespace vek::vcode;
-using namespace vek::dpf::test;
+using namespace vek::dpfilter::test;
 using vek::test::RunOptions;
 using vek::test::RunResult;
 using vek::test::TempDir;

@@ -1,7 +1,7 @@
 // The listing of a module as the compiler writes it.
 #include <gtest/gtest.h>
 
-#include "harness.h"
+#include "tests/harness/harness.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
-#include "vcode.h"
+#include "tests/harness/harness.h"
+#include "vcode/vcode.h"
 
 namespace {
 

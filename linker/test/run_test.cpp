@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "harness.h"
-#include "vcode.h"
+#include "tests/harness/harness.h"
+#include "vcode/vcode.h"
 
 using namespace vek::vcode;
 namespace t = vek::test;

@@ -6,7 +6,7 @@
 
 #include <tuple>
 
-#include "support.h"
+#include "make/test/support.h"
 
 using namespace vek::make::test;
 namespace t = vek::test;

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "support.h"
+#include "make/test/support.h"
 
 using namespace vek::make::test;
 namespace t = vek::test;

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "support.h"
+#include "make/test/support.h"
 
 using namespace vek::make::test;
 namespace t = vek::test;
@@ -18,14 +18,6 @@ namespace {
 const std::string kExamples = std::string(VEK_SOURCE_DIR) + "/examples";
 const std::string kExpectations = std::string(VEK_SOURCE_DIR) + "/tests/e2e/examples";
 const char* const kPrograms[] = {"hello", "wc", "sieve", "rpn"};
-
-// What the examples need besides vkmake; empty when all of it is built.
-std::string missing_tools() {
-  for (const char* tool : {"vktrn", "vkld", "vkx"})
-    if (!t::exists(t::tool(tool))) return tool;
-  if (!t::exists(t::tree() + "/lib/vek.o")) return "the installation tree";
-  return {};
-}
 
 t::RunOptions toolchain() {
   return env({{"VEKDIR", t::tree()}, {"PATH", fs::path(t::tool("vkmake")).parent_path().string() + ":/usr/bin:/bin"}});
@@ -63,7 +55,6 @@ void set_time(const std::string& path, time_t when) {
 class Examples : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (auto m = missing_tools(); !m.empty()) GTEST_SKIP() << "not built: " << m;
     copy_examples(w_);
     auto r = vkmake(w_, {"-q"}, toolchain());
     ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -105,8 +96,6 @@ TEST_F(Examples, AChangedSourceRebuildsItsProgramOnly) {
 }
 
 TEST_F(Examples, DosPrograms) {
-  if (!t::exists(t::tool("vkcgexe")) || !t::exists(t::tree() + "/lib/vek.x"))
-    GTEST_SKIP() << "not built: vkcgexe and the native libraries";
   auto r = vkmake(w_, {"-q", "exe"}, toolchain());
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   for (const char* p : kPrograms) {

@@ -2,7 +2,7 @@
 // rules and their errors, seen through the dumps and the error line.
 #include <gtest/gtest.h>
 
-#include "support.h"
+#include "make/test/support.h"
 
 using namespace vek::make::test;
 namespace t = vek::test;

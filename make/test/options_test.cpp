@@ -1,7 +1,7 @@
 // The command line: the usage text and what the option letters do.
 #include <gtest/gtest.h>
 
-#include "support.h"
+#include "make/test/support.h"
 
 using namespace vek::make::test;
 namespace t = vek::test;

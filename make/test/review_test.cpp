@@ -2,7 +2,7 @@
 // output: a file opened then takes the number of the missing handle.
 #include <gtest/gtest.h>
 
-#include "support.h"
+#include "make/test/support.h"
 
 using namespace vek::make::test;
 namespace t = vek::test;

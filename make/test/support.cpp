@@ -1,4 +1,4 @@
-#include "support.h"
+#include "make/test/support.h"
 
 #include <sys/stat.h>
 #include <sys/time.h>

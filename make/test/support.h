@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "tests/harness/harness.h"
 
 namespace vek::make::test {
 

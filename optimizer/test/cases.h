@@ -6,9 +6,9 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "support.h"
+#include "optimizer/test/support.h"
 
-namespace vek::opt::test {
+namespace vek::optimizer::test {
 
 struct Case {
   std::string_view in;
@@ -24,4 +24,4 @@ inline void expect_unchanged(std::initializer_list<std::string_view> bodies) {
   for (std::string_view b : bodies) EXPECT_EQ(optimized_body(b), listing(b)) << "input: " << b;
 }
 
-}  // namespace vek::opt::test
+}  // namespace vek::optimizer::test

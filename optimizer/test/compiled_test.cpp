@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "equivalence.h"
+#include "optimizer/test/equivalence.h"
 
-namespace vek::opt::test {
+namespace vek::optimizer::test {
 namespace {
 
 std::string program(const char* name) { return std::string(VEK_TEST_SOURCE_DIR) + "/programs/" + name; }
@@ -24,4 +24,4 @@ TEST(Compiled, ProgramRunsAlikeWithAndWithoutTheOptimizer) {
 }
 
 }  // namespace
-}  // namespace vek::opt::test
+}  // namespace vek::optimizer::test

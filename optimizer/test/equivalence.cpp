@@ -1,11 +1,11 @@
-#include "equivalence.h"
+#include "optimizer/test/equivalence.h"
 
 #include <gtest/gtest.h>
 
-#include "support.h"
-#include "vcode.h"
+#include "optimizer/test/support.h"
+#include "vcode/vcode.h"
 
-namespace vek::opt::test {
+namespace vek::optimizer::test {
 
 namespace {
 vek::test::RunResult run_vkx(std::string_view program, const std::vector<std::string>& args) {
@@ -78,4 +78,4 @@ std::string module_start(std::string_view data) {
   return b.bytes() + assemble(data);
 }
 
-}  // namespace vek::opt::test
+}  // namespace vek::optimizer::test

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "harness.h"
+#include "tests/harness/harness.h"
 
-namespace vek::opt::test {
+namespace vek::optimizer::test {
 
 struct Comparison {
   std::string optimized;              // what vkopt wrote
@@ -42,4 +42,4 @@ std::vector<int> words(std::string_view out);
 inline constexpr std::string_view kOut =
     "; SAVG 2; NUM 1; LDGV 2; NUM 2; NUM 0; ICALL 1; CLEAN 4; POP;";
 
-}  // namespace vek::opt::test
+}  // namespace vek::optimizer::test

@@ -1,8 +1,8 @@
 // Constant folding, the simplification table and the increment rewrite.
-#include "cases.h"
-#include "listing.h"
+#include "optimizer/test/cases.h"
+#include "vcode/listing.h"
 
-namespace vek::opt::test {
+namespace vek::optimizer::test {
 namespace {
 
 TEST(Folding, ConstantOperatorsComputeAsTheMachine) {
@@ -217,4 +217,4 @@ TEST(Increment, NotForALoadAtTheStartOfAChunk) {
 }
 
 }  // namespace
-}  // namespace vek::opt::test
+}  // namespace vek::optimizer::test

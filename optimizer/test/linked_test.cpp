@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "equivalence.h"
-#include "support.h"
-#include "vcode.h"
+#include "optimizer/test/equivalence.h"
+#include "optimizer/test/support.h"
+#include "vcode/vcode.h"
 
-namespace vek::opt::test {
+namespace vek::optimizer::test {
 namespace {
 
 using namespace vcode;
@@ -87,4 +87,4 @@ TEST(Linked, OptimizedModulesAndProgramsRunAlike) {
 }
 
 }  // namespace
-}  // namespace vek::opt::test
+}  // namespace vek::optimizer::test

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "equivalence.h"
-#include "support.h"
+#include "optimizer/test/equivalence.h"
+#include "optimizer/test/support.h"
 
-namespace vek::opt::test {
+namespace vek::optimizer::test {
 namespace {
 
 // Globals: 10 = 7, 11 = −3, 12 = 0, 13 = 300, 14 = 0, 15 = 1; a word vector
@@ -237,4 +237,4 @@ TEST(Meaning, RandomProgramsBehaveAlike) {
 }
 
 }  // namespace
-}  // namespace vek::opt::test
+}  // namespace vek::optimizer::test

@@ -1,11 +1,11 @@
 // Branch simplification, squeeze, expression runs and jump optimisation.
 #include <string>
 
-#include "cases.h"
-#include "listing.h"
-#include "vcode.h"
+#include "optimizer/test/cases.h"
+#include "vcode/listing.h"
+#include "vcode/vcode.h"
 
-namespace vek::opt::test {
+namespace vek::optimizer::test {
 namespace {
 
 TEST(Branches, ConstantConditionsAndNegations) {
@@ -224,4 +224,4 @@ TEST(Jumps, LabelTableSpans4096LabelsFromTheLowest) {
 }
 
 }  // namespace
-}  // namespace vek::opt::test
+}  // namespace vek::optimizer::test

@@ -1,14 +1,14 @@
-#include "support.h"
+#include "optimizer/test/support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <stdexcept>
 
-#include "listing.h"
-#include "vcode.h"
+#include "vcode/listing.h"
+#include "vcode/vcode.h"
 
-namespace vek::opt::test {
+namespace vek::optimizer::test {
 
 using namespace vcode;
 
@@ -77,4 +77,4 @@ std::string message(int position, std::string_view text) {
   return "VKOPT: " + std::to_string(position) + ": " + std::string(text) + "\r\nterminating.\r\n";
 }
 
-}  // namespace vek::opt::test
+}  // namespace vek::optimizer::test

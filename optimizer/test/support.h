@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "harness.h"
+#include "tests/harness/harness.h"
 
-namespace vek::opt::test {
+namespace vek::optimizer::test {
 
 // Instructions separated by ';', each a name and its operands in decimal.
 // Byte strings are not written this way; use vcode::Builder for them.
@@ -29,4 +29,4 @@ std::string listing(std::string_view text);
 // The message vkopt writes for a failure at `position`.
 std::string message(int position, std::string_view text);
 
-}  // namespace vek::opt::test
+}  // namespace vek::optimizer::test

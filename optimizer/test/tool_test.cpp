@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "harness.h"
-#include "listing.h"
-#include "support.h"
-#include "vcode.h"
+#include "tests/harness/harness.h"
+#include "vcode/listing.h"
+#include "optimizer/test/support.h"
+#include "vcode/vcode.h"
 
-namespace vek::opt::test {
+namespace vek::optimizer::test {
 namespace {
 
 using vcode::Builder;
@@ -169,4 +169,4 @@ TEST(Chunks, ArgumentsAreIgnoredAndOutputIsIdempotent) {
 }
 
 }  // namespace
-}  // namespace vek::opt::test
+}  // namespace vek::optimizer::test

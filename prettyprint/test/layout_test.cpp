@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "support.h"
+#include "prettyprint/test/support.h"
 
 namespace {
 

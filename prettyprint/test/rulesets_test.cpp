@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support.h"
+#include "prettyprint/test/support.h"
 
 namespace {
 

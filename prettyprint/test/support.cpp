@@ -1,4 +1,4 @@
-#include "support.h"
+#include "prettyprint/test/support.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "harness.h"
+#include "tests/harness/harness.h"
 
 namespace vkprint_test {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support.h"
+#include "prettyprint/test/support.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ TEST(AdjustKeepsTheVcode, ClassLibraryAndExamples) {
       }
     }
   }
-  if (sources.empty()) GTEST_SKIP() << "no compilable VEK sources under runtime/ or examples/ yet";
+  ASSERT_FALSE(sources.empty());
   same_modules(sources);
 }
 

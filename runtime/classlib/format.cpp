@@ -1,7 +1,7 @@
 // The format language: %[width][:fill][U][L|R]letter.
 #include <algorithm>
 
-#include "vstring.h"
+#include "runtime/classlib/vstring.h"
 
 namespace vek::str {
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "vstring.h"
+#include "runtime/classlib/vstring.h"
 
 namespace vek::str {
 

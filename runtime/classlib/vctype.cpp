@@ -1,4 +1,4 @@
-#include "vctype.h"
+#include "runtime/classlib/vctype.h"
 
 #include <array>
 #include <cstddef>

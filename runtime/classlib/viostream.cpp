@@ -1,10 +1,10 @@
-#include "viostream.h"
+#include "runtime/classlib/viostream.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "core.h"
+#include "runtime/core/core.h"
 
 namespace vek::io {
 

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string_view>
 
-#include "vstring.h"
+#include "runtime/classlib/vstring.h"
 
 namespace vek::io {
 

@@ -1,9 +1,9 @@
-#include "vmem.h"
+#include "runtime/classlib/vmem.h"
 
 #include <unistd.h>
 
 
-#include "core.h"
+#include "runtime/core/core.h"
 
 namespace vek::mem {
 

@@ -1,8 +1,8 @@
-#include "vstring.h"
+#include "runtime/classlib/vstring.h"
 
 #include <algorithm>
 
-#include "core.h"
+#include "runtime/core/core.h"
 
 namespace vek::str {
 

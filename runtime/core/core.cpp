@@ -1,4 +1,4 @@
-#include "core.h"
+#include "runtime/core/core.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

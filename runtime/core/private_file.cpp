@@ -1,4 +1,4 @@
-#include "private_file.h"
+#include "runtime/core/private_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "signal_cleanup.h"
+#include "runtime/core/signal_cleanup.h"
 
 namespace vek::core {
 

@@ -1,4 +1,4 @@
-#include "replace.h"
+#include "runtime/core/replace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "signal_cleanup.h"
+#include "runtime/core/signal_cleanup.h"
 
 namespace vek::core {
 

@@ -1,4 +1,4 @@
-#include "signal_cleanup.h"
+#include "runtime/core/signal_cleanup.h"
 
 #include <signal.h>
 #include <sys/stat.h>

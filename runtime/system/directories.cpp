@@ -1,4 +1,4 @@
-#include "directories.h"
+#include "runtime/system/directories.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "status.h"
+#include "runtime/system/status.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

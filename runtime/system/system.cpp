@@ -1,4 +1,4 @@
-#include "system.h"
+#include "runtime/system/system.h"
 
 #include <limits.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <ctime>
 #include <string_view>
 
-#include "core.h"
+#include "runtime/core/core.h"
 
 namespace vek::system {
 

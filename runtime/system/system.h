@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "directories.h"
-#include "spawn.h"
-#include "status.h"
+#include "runtime/system/directories.h"
+#include "runtime/system/spawn.h"
+#include "runtime/system/status.h"
 
 namespace vek::system {
 

@@ -1,4 +1,4 @@
-#include "glyphs.h"
+#include "runtime/ttyctl/glyphs.h"
 
 namespace vek::ttyctl {
 

@@ -1,8 +1,8 @@
-#include "keys.h"
+#include "runtime/ttyctl/keys.h"
 
 #include <curses.h>
 
-#include "screen.h"
+#include "runtime/ttyctl/screen.h"
 
 namespace vek::ttyctl {
 

@@ -1,4 +1,4 @@
-#include "screen.h"
+#include "runtime/ttyctl/screen.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -15,8 +15,8 @@
 
 #include <curses.h>
 
-#include "glyphs.h"
-#include "keys.h"
+#include "runtime/ttyctl/glyphs.h"
+#include "runtime/ttyctl/keys.h"
 
 namespace vek::ttyctl {
 

@@ -1,4 +1,4 @@
-#include "ttyctl.h"
+#include "runtime/ttyctl/ttyctl.h"
 
 namespace vek::ttyctl {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "screen.h"
+#include "runtime/ttyctl/screen.h"
 
 namespace vek::ttyctl {
 

@@ -2,7 +2,7 @@
 // index page with the table of contents, the names and links between them.
 #include <gtest/gtest.h>
 
-#include "sdfmt.h"
+#include "sdfmt/test/sdfmt.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // frame and the table of contents.
 #include <gtest/gtest.h>
 
-#include "sdfmt.h"
+#include "sdfmt/test/sdfmt.h"
 
 namespace {
 

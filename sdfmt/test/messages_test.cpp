@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "sdfmt.h"
+#include "sdfmt/test/sdfmt.h"
 
 namespace {
 

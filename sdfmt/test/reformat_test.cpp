@@ -2,7 +2,7 @@
 // paragraphs filled (-rr) and justified (-rrr).
 #include <gtest/gtest.h>
 
-#include "sdfmt.h"
+#include "sdfmt/test/sdfmt.h"
 
 namespace {
 

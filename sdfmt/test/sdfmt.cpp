@@ -1,4 +1,4 @@
-#include "sdfmt.h"
+#include "sdfmt/test/sdfmt.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "harness.h"
+#include "tests/harness/harness.h"
 
 namespace vek::sdfmt::test {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "file_box.h"
-#include "harness.h"
-#include "memory_terminal.h"
-#include "session.h"
+#include "setup/file_box.h"
+#include "tests/harness/harness.h"
+#include "setup/test/memory_terminal.h"
+#include "setup/session.h"
 
 namespace vek::setup {
 namespace {

@@ -1,4 +1,4 @@
-#include "memory_terminal.h"
+#include "setup/test/memory_terminal.h"
 
 namespace vek::setup::test {
 

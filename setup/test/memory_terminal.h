@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal.h"
+#include "setup/terminal.h"
 
 namespace vek::setup::test {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "memory_terminal.h"
-#include "preview.h"
-#include "settings.h"
+#include "setup/test/memory_terminal.h"
+#include "setup/preview.h"
+#include "setup/settings.h"
 
 namespace vek::setup {
 namespace {

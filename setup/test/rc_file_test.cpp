@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
-#include "paths.h"
-#include "rc_file.h"
-#include "settings.h"
+#include "tests/harness/harness.h"
+#include "setup/paths.h"
+#include "setup/rc_file.h"
+#include "setup/settings.h"
 
 namespace vek::setup {
 namespace {

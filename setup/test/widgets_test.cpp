@@ -7,13 +7,13 @@
 #include <tuple>
 #include <vector>
 
-#include "color_picker.h"
-#include "form.h"
-#include "line_editor.h"
-#include "memory_terminal.h"
-#include "menu.h"
-#include "message_line.h"
-#include "session.h"
+#include "setup/color_picker.h"
+#include "setup/form.h"
+#include "setup/line_editor.h"
+#include "setup/test/memory_terminal.h"
+#include "setup/menu.h"
+#include "setup/message_line.h"
+#include "setup/session.h"
 
 namespace vek::setup {
 namespace {

@@ -1,4 +1,4 @@
-#include "differences.h"
+#include "tests/diff/differences.h"
 
 namespace vek::diff {
 

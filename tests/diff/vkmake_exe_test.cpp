@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
-#include "differences.h"
-#include "harness.h"
-#include "native.h"
-#include "programs.h"
+#include "tests/diff/differences.h"
+#include "tests/harness/harness.h"
+#include "runtime/core/test/native/native.h"
+#include "tests/e2e/programs.h"
 
 namespace vek::diff {
 namespace {

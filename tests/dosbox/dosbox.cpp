@@ -1,4 +1,4 @@
-#include "dosbox.h"
+#include "tests/dosbox/dosbox.h"
 
 #include <dirent.h>
 #include <strings.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "harness.h"
+#include "tests/harness/harness.h"
 
 namespace vek::dosbox {
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "harness.h"
-#include "programs.h"
+#include "tests/harness/harness.h"
+#include "tests/e2e/programs.h"
 
 namespace vek::e2e {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "format_cases.h"
-#include "harness.h"
-#include "programs.h"
+#include "runtime/classlib/test/format_cases.h"
+#include "tests/harness/harness.h"
+#include "tests/e2e/programs.h"
 
 namespace vek::e2e {
 namespace {

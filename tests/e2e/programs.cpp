@@ -1,11 +1,11 @@
-#include "programs.h"
+#include "tests/e2e/programs.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
 
-#include "harness.h"
+#include "tests/harness/harness.h"
 
 namespace vek::e2e {
 

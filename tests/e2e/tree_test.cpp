@@ -6,7 +6,7 @@
 #include <set>
 #include <sstream>
 
-#include "harness.h"
+#include "tests/harness/harness.h"
 
 namespace vek::e2e {
 namespace {

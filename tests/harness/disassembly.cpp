@@ -1,10 +1,10 @@
-#include "disassembly.h"
+#include "tests/harness/disassembly.h"
 
 #include <cstdio>
 #include <regex>
 #include <sstream>
 
-#include "harness.h"
+#include "tests/harness/harness.h"
 
 namespace vek::test {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
-#include "support.h"
+#include "tests/harness/harness.h"
+#include "tests/native-systty/support.h"
 
 namespace vek::systty {
 namespace {

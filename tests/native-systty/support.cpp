@@ -1,4 +1,4 @@
-#include "support.h"
+#include "tests/native-systty/support.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <sstream>
 #include <vector>
 
-#include "harness.h"
-#include "programs.h"
+#include "tests/harness/harness.h"
+#include "tests/e2e/programs.h"
 
 namespace vek::systty {
 

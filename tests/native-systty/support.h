@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "dosbox.h"
+#include "tests/dosbox/dosbox.h"
 
 namespace vek::systty {
 

@@ -14,9 +14,9 @@
 #include <sstream>
 #include <vector>
 
-#include "dosbox.h"
-#include "harness.h"
-#include "support.h"
+#include "tests/dosbox/dosbox.h"
+#include "tests/harness/harness.h"
+#include "tests/native-systty/support.h"
 
 namespace vek::systty {
 namespace {

@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "dosbox.h"
-#include "harness.h"
-#include "support.h"
-#include "tmux.h"
+#include "tests/dosbox/dosbox.h"
+#include "tests/harness/harness.h"
+#include "tests/native-systty/support.h"
+#include "tests/tmux/tmux.h"
 
 namespace vek::systty {
 namespace {

@@ -1,4 +1,4 @@
-#include "tmux.h"
+#include "tests/tmux/tmux.h"
 
 #include <chrono>
 #include <regex>

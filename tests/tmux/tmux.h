@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "harness.h"
+#include "tests/harness/harness.h"
 
 namespace vek::test {
 

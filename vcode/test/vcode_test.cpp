@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "header.h"
-#include "stream.h"
-#include "vcode.h"
+#include "vcode/header.h"
+#include "vcode/stream.h"
+#include "vcode/vcode.h"
 
 using namespace vek::vcode;
 using namespace std::string_literals;
@@ -142,7 +142,7 @@ TEST(VcodeStream, InputCountsAcrossRefillsAndOutputFlushes) {
 
 }  // namespace
 
-#include "listing.h"
+#include "vcode/listing.h"
 
 namespace {
 TEST(VcodeListing, OneLinePerInstruction) {

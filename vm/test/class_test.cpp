@@ -11,10 +11,10 @@
 #include <set>
 #include <sstream>
 
-#include "file_times.h"
-#include "harness.h"
-#include "pane.h"
-#include "programs.h"
+#include "runtime/system/test/file_times.h"
+#include "tests/harness/harness.h"
+#include "vm/test/pane.h"
+#include "tests/e2e/programs.h"
 
 namespace vkx_test {
 namespace {

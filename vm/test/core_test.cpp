@@ -2,7 +2,7 @@
 // through SYS, with files in a temporary directory.
 #include <gtest/gtest.h>
 
-#include "program.h"
+#include "vm/test/program.h"
 
 namespace vkx_test {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "interpreter.h"
-#include "machine.h"
-#include "vcode.h"
+#include "vm/interpreter.h"
+#include "vm/machine.h"
+#include "vcode/vcode.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // faults with their reports.
 #include <gtest/gtest.h>
 
-#include "program.h"
+#include "vm/test/program.h"
 
 namespace vkx_test {
 namespace {

@@ -2,7 +2,7 @@
 // marks, interface binding, and what occupies the text and data spaces.
 #include <gtest/gtest.h>
 
-#include "program.h"
+#include "vm/test/program.h"
 
 namespace vkx_test {
 namespace {

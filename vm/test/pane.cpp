@@ -1,9 +1,9 @@
-#include "pane.h"
+#include "vm/test/pane.h"
 
 #include <chrono>
 #include <thread>
 
-#include "program.h"
+#include "vm/test/program.h"
 
 namespace vkx_test {
 

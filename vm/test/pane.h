@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "harness.h"
-#include "tmux.h"
+#include "tests/harness/harness.h"
+#include "tests/tmux/tmux.h"
 
 namespace vkx_test {
 

@@ -1,4 +1,4 @@
-#include "program.h"
+#include "vm/test/program.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // tables do not pin down.
 #include <gtest/gtest.h>
 
-#include "program.h"
+#include "vm/test/program.h"
 
 namespace vkx_test {
 namespace {

@@ -1,7 +1,7 @@
 // Start-up: the banner, the program file, its header line and INIT.
 #include <gtest/gtest.h>
 
-#include "program.h"
+#include "vm/test/program.h"
 
 namespace vkx_test {
 namespace {

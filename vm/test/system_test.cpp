@@ -10,8 +10,8 @@
 #include <ctime>
 #include <set>
 
-#include "file_times.h"
-#include "program.h"
+#include "runtime/system/test/file_times.h"
+#include "vm/test/program.h"
 
 namespace vkx_test {
 namespace {

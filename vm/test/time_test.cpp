@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "system_ext.h"
+#include "vm/system_ext.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <set>
 
-#include "pane.h"
-#include "program.h"
+#include "vm/test/pane.h"
+#include "vm/test/program.h"
 
 namespace vkx_test {
 namespace {

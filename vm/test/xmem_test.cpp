@@ -2,7 +2,7 @@
 // data space, and the limits of a block.
 #include <gtest/gtest.h>
 
-#include "program.h"
+#include "vm/test/program.h"
 
 namespace vkx_test {
 namespace {

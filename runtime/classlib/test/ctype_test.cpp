@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "vctype.h"
+#include "runtime/classlib/vctype.h"
 
 using namespace vek;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "tests/harness/harness.h"
 
 namespace vek::format_cases {
 

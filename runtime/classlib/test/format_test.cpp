@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "format_cases.h"
-#include "harness.h"
-#include "vstring.h"
+#include "runtime/classlib/test/format_cases.h"
+#include "tests/harness/harness.h"
+#include "runtime/classlib/vstring.h"
 
 using namespace vek;
 using vek::test::escaped;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core.h"
-#include "harness.h"
-#include "viostream.h"
+#include "runtime/core/core.h"
+#include "tests/harness/harness.h"
+#include "runtime/classlib/viostream.h"
 
 using namespace vek;
 using io::Stream;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "vmem.h"
+#include "runtime/classlib/vmem.h"
 
 using namespace vek;
 using mem::kFree;

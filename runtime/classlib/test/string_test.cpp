@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "vstring.h"
+#include "runtime/classlib/vstring.h"
 
 using namespace vek;
 using str::Word;

@@ -6,9 +6,9 @@
 
 #include <cstring>
 
-#include "core.h"
-#include "harness.h"
-#include "replace.h"
+#include "runtime/core/core.h"
+#include "tests/harness/harness.h"
+#include "runtime/core/replace.h"
 
 using namespace vek;
 using vek::test::TempDir;

@@ -1,4 +1,4 @@
-#include "file_times.h"
+#include "runtime/system/test/file_times.h"
 
 #include <sys/time.h>
 

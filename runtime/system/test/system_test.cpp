@@ -1,7 +1,7 @@
 // The host System library against a temporary directory tree: directory
 // searches and their slots, the current directory, file status, running
 // programs, handles and the clock.
-#include "system.h"
+#include "runtime/system/system.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "core.h"
-#include "file_times.h"
-#include "harness.h"
+#include "runtime/core/core.h"
+#include "runtime/system/test/file_times.h"
+#include "tests/harness/harness.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "ttyctl.h"
+#include "runtime/ttyctl/ttyctl.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <thread>
 
-#include "harness.h"
-#include "tmux.h"
+#include "tests/harness/harness.h"
+#include "tests/tmux/tmux.h"
 
 namespace {
 

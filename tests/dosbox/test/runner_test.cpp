@@ -2,8 +2,8 @@
 // standard input, many programs in one start, and a program that hangs.
 #include <gtest/gtest.h>
 
-#include "dosbox.h"
-#include "harness.h"
+#include "tests/dosbox/dosbox.h"
+#include "tests/harness/harness.h"
 
 namespace vek::dosbox {
 namespace {

@@ -1,6 +1,6 @@
 // The tmux driver on a small shell dialogue: keys and text reach the
 // command, its screen and cursor come back, and so does its exit status.
-#include "tmux.h"
+#include "tests/tmux/tmux.h"
 
 #include <signal.h>
 

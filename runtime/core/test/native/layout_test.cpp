@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "harness.h"
-#include "native.h"
-#include "vcode.h"
+#include "tests/harness/harness.h"
+#include "runtime/core/test/native/native.h"
+#include "vcode/vcode.h"
 
 namespace vek::native {
 namespace {

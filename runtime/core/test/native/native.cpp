@@ -1,8 +1,8 @@
-#include "native.h"
+#include "runtime/core/test/native/native.h"
 
 #include <gtest/gtest.h>
 
-#include "harness.h"
+#include "tests/harness/harness.h"
 
 namespace vek::native {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dosbox.h"
+#include "tests/dosbox/dosbox.h"
 
 namespace vek::native {
 

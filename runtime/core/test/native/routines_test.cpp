@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "harness.h"
-#include "native.h"
-#include "programs.h"
+#include "tests/harness/harness.h"
+#include "runtime/core/test/native/native.h"
+#include "tests/e2e/programs.h"
 
 namespace vek::native {
 namespace {

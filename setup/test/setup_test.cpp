@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "harness.h"
-#include "tmux.h"
+#include "tests/harness/harness.h"
+#include "tests/tmux/tmux.h"
 
 namespace {
 

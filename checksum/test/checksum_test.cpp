@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
-#include "reference.h"
+#include "tests/harness/harness.h"
+#include "checksum/test/reference.h"
 
 namespace {
 

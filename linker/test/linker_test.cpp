@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
-#include "listing.h"
-#include "vcode.h"
+#include "tests/harness/harness.h"
+#include "vcode/listing.h"
+#include "vcode/vcode.h"
 
 using namespace vek::vcode;
 namespace t = vek::test;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support.h"
+#include "prettyprint/test/support.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ TEST(PassThrough, TheSourceComesBackByteForByte) {
 
 TEST(PassThrough, EveryClassLibraryAndExampleSource) {
   const auto files = vkprint_test::project_sources();
-  if (files.empty()) GTEST_SKIP() << "no VEK sources under runtime/ or examples/ yet";
+  ASSERT_FALSE(files.empty());
   for (const std::string& f : files) {
     auto r = print({f});
     EXPECT_EQ(r.out, vek::test::read_file(f).value_or("-")) << f;
