@@ -34,7 +34,8 @@ void Code::relative(const Operand& o, bool one_byte) {
 void Code::commit() {
   uint16_t start = a_.image.size();
   a_.image.emit(bytes_, static_cast<size_t>(length_));
-  if (ref_at_ >= 0) a_.symbols.refer(ref_symbol_, ref_kind_, static_cast<uint16_t>(start + ref_at_), ref_addend_);
+  if (ref_at_ >= 0)
+    a_.symbols.refer(ref_symbol_, ref_kind_, static_cast<uint16_t>(start + ref_at_), ref_addend_);
 }
 
 namespace {
@@ -69,7 +70,7 @@ class Encoder {
   Assembly& a_;
   const Mnemonic& m_;
   Code code_;
-  bool w_ = true;  // word operands
+  bool w_ = true;       // word operands
   bool sized_ = false;  // byte or word written
 };
 
@@ -150,7 +151,8 @@ void Encoder::two() {
     code_.byte(B + w_);
     modrm(s.reg << 3, d);
   } else if (memory_d && sk == Kind::Immediate) {
-    if (dk == Kind::Direct && !find_in(kDirectImmediate, [&](std::string_view x) { return x == m_.name; })) bad();
+    if (dk == Kind::Direct && !find_in(kDirectImmediate, [&](std::string_view x) { return x == m_.name; }))
+      bad();
     code_.byte(I + w_);
     modrm(n, d);
     immediate(s);

@@ -61,7 +61,8 @@ void memory(Assembly& a, Operand& o) {
   }
   if (!lex.at(Tok::Close)) a.diag.fail(Msg::BadOperands);
   Token close = lex.next();
-  const MemoryForm* f = find_in(kMemoryForms, [&](const MemoryForm& m) { return m.first == first && m.second == second; });
+  const MemoryForm* f =
+      find_in(kMemoryForms, [&](const MemoryForm& m) { return m.first == first && m.second == second; });
   if (!f || (displaced && !f->displacement)) a.diag.fail(Msg::BadOperands);
   o.kind = Kind::Memory;
   o.reg = f->rm;
@@ -125,7 +126,8 @@ Operand parse_operand(Assembly& a) {
         o.kind = Kind::Register;
         o.reg = r->number;
         o.byte = r->byte;
-      } else if (const std::string_view* s = find_in(kSegmentRegisters, [&](std::string_view s) { return s == n.text; })) {
+      } else if (const std::string_view* s =
+                     find_in(kSegmentRegisters, [&](std::string_view s) { return s == n.text; })) {
         o.kind = Kind::SegmentRegister;
         o.reg = static_cast<uint8_t>(s - kSegmentRegisters);
       } else {

@@ -21,10 +21,10 @@ enum class Kind : uint8_t {
 
 struct Operand {
   Kind kind = Kind::Immediate;
-  uint8_t reg = 0;     // register number; r/m code of a memory operand
-  bool byte = false;   // a byte register
-  int32_t value = 0;   // number; address, or its addend while `symbol` waits; displacement
-  int symbol = -1;     // the undefined symbol an address waits for
+  uint8_t reg = 0;            // register number; r/m code of a memory operand
+  bool byte = false;          // a byte register
+  int32_t value = 0;          // number; address, or its addend while `symbol` waits; displacement
+  int symbol = -1;            // the undefined symbol an address waits for
   bool displaced = false;     // memory: a displacement is encoded
   bool displaceable = false;  // memory: the form takes a displacement
   bool letter = false;        // written starting with a letter

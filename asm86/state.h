@@ -24,7 +24,8 @@ struct PendingLabel {
 };
 
 struct Assembly {
-  Assembly(int in, int err) : diag(err), source(in, diag), lexer(source, diag), image(diag), symbols(image, diag) {}
+  Assembly(int in, int err)
+      : diag(err), source(in, diag), lexer(source, diag), image(diag), symbols(image, diag) {}
 
   Diagnostics diag;
   Source source;

@@ -29,8 +29,8 @@ Sum Digest::sum() const {
   const auto last = static_cast<unsigned>(bytes_ % 512);
   // A zero byte only turns the state, and 512 turns come round to where they
   // started: the fill of the last block is a turn by (512 - last) mod 64.
-  return {std::rotr(state_, static_cast<int>((512 - last) % 64)),
-          static_cast<uint16_t>(bytes_ / 512 + 1), static_cast<uint16_t>(last)};
+  return {std::rotr(state_, static_cast<int>((512 - last) % 64)), static_cast<uint16_t>(bytes_ / 512 + 1),
+          static_cast<uint16_t>(last)};
 }
 
 bool digest(int fd, unsigned char* buffer, size_t size, Sum& sum) {

@@ -15,8 +15,8 @@ str::Word byte(uint64_t state, int i) { return static_cast<str::Word>(state >> (
 // The eight bytes of the state, highest first, and room for three more.
 struct StateArgs {
   explicit StateArgs(uint64_t s)
-      : args{byte(s, 7), byte(s, 6), byte(s, 5), byte(s, 4), byte(s, 3), byte(s, 2), byte(s, 1), byte(s, 0),
-             0, 0, 0} {}
+      : args{byte(s, 7), byte(s, 6), byte(s, 5), byte(s, 4), byte(s, 3), byte(s, 2),
+             byte(s, 1), byte(s, 0), 0,          0,          0} {}
   str::Arg args[11];
 };
 
@@ -48,9 +48,9 @@ size_t digest_line(char* buf, uint64_t state) { return format(buf, kDigestFormat
 
 bool scan_entry(const char* line, Entry& e) {
   str::Word b[8], blocks, last;
-  int n = str::sscan(line, kScanFormat,
-                     {&b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6], &b[7], &blocks, &last,
-                      str::Target(e.name)});
+  int n = str::sscan(
+      line, kScanFormat,
+      {&b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6], &b[7], &blocks, &last, str::Target(e.name)});
   if (n != 11 || !whole_state(line)) return false;
   e.sum.state = 0;
   for (str::Word x : b) e.sum.state = e.sum.state << 8 | x;

@@ -79,7 +79,9 @@ void Run::check(bool update) {
     const Sum& listed = entry_.sum;
     const bool size_differs = sum.blocks != listed.blocks || sum.last != listed.last;
     if (size_differs || sum.state != listed.state)
-      report(update ? Message::Updating : size_differs ? Message::SizeMismatch : Message::Invalid,
+      report(update         ? Message::Updating
+             : size_differs ? Message::SizeMismatch
+                            : Message::Invalid,
              entry_.name);
     if (update && !emit(line_, list_line(line_, sum, entry_.name))) return;
   }

@@ -10,14 +10,8 @@ namespace vek::checksum {
 namespace {
 
 constexpr const char* kText[] = {
-    "could not open",
-    "file read error",
-    "corrupt checksum entry",
-    "file size mismatch",
-    "invalid checksum",
-    "updating",
-    "file write error",
-    "internal error",
+    "could not open",   "file read error", "corrupt checksum entry", "file size mismatch",
+    "invalid checksum", "updating",        "file write error",       "internal error",
 };
 static_assert(std::size(kText) == static_cast<size_t>(Message::Internal) + 1);
 

@@ -77,8 +77,6 @@ void merge_index_line(const std::string& base, const std::string& klass, const s
   rewrite(base, klass, &ndx);
 }
 
-void remove_index_line(const std::string& base, const std::string& klass) {
-  rewrite(base, klass, nullptr);
-}
+void remove_index_line(const std::string& base, const std::string& klass) { rewrite(base, klass, nullptr); }
 
 }  // namespace vek::classmgr

@@ -46,8 +46,7 @@ void write_entry(io::Stream& out, const Entry& e) {
 
 void Directory::read(io::Stream& in) {
   char magic[4];
-  if (in.read(magic, sizeof magic) != 4 || std::string_view(magic, 4) != kMagic)
-    fail(Message::MagicMismatch);
+  if (in.read(magic, sizeof magic) != 4 || std::string_view(magic, 4) != kMagic) fail(Message::MagicMismatch);
   uint8_t count[2];
   if (in.read(count, 2) != 2) fail(Message::ShortFile);
   count_ = get16(count);

@@ -18,9 +18,9 @@ inline constexpr uint16_t kCLSS = 0x0100;
 inline constexpr uint16_t kIVAR = 0x0400;
 
 // The flag names in bit order, from bit 0.
-inline constexpr std::array<std::string_view, 13> kFlagNames = {
-    "CNST", "GLOBL", "PROC", "PROTO", "SYS", "IPROC", "PUBLC",
-    "EXTRN", "CLSS", "OBJCT", "IVAR", "REDIR", "LINKD"};
+inline constexpr std::array<std::string_view, 13> kFlagNames = {"CNST",  "GLOBL", "PROC",  "PROTO", "SYS",
+                                                                "IPROC", "PUBLC", "EXTRN", "CLSS",  "OBJCT",
+                                                                "IVAR",  "REDIR", "LINKD"};
 
 // The bit of the flag name that `part` begins with, or 0.
 uint16_t flag_bit(std::string_view part);

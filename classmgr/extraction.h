@@ -9,7 +9,7 @@ namespace vek::classmgr {
 struct Extraction {
   const char* only = nullptr;  // the class of -x; null for -s
   bool quiet = false;
-  bool force = false;          // replace existing files
+  bool force = false;  // replace existing files
 };
 
 // Writes the progress lines to `console`. Returns the exit status: 1 when

@@ -19,28 +19,19 @@ struct Letter {
 };
 
 constexpr Letter kLetters[] = {
-    {'m', false, Sets::Mode, Mode::Make},
-    {'l', false, Sets::Mode, Mode::List},
-    {'n', true, Sets::Mode, Mode::Index},
-    {'s', false, Sets::Mode, Mode::Split},
-    {'x', true, Sets::Mode, Mode::Extract},
-    {'i', true, Sets::Mode, Mode::Install},
-    {'u', true, Sets::Mode, Mode::Uninstall},
-    {'b', true, Sets::Base, Mode::None},
-    {'o', true, Sets::Output, Mode::None},
-    {'f', false, Sets::Force, Mode::None},
-    {'q', false, Sets::Quiet, Mode::None},
-    {'?', false, Sets::Help, Mode::None},
+    {'m', false, Sets::Mode, Mode::Make},     {'l', false, Sets::Mode, Mode::List},
+    {'n', true, Sets::Mode, Mode::Index},     {'s', false, Sets::Mode, Mode::Split},
+    {'x', true, Sets::Mode, Mode::Extract},   {'i', true, Sets::Mode, Mode::Install},
+    {'u', true, Sets::Mode, Mode::Uninstall}, {'b', true, Sets::Base, Mode::None},
+    {'o', true, Sets::Output, Mode::None},    {'f', false, Sets::Force, Mode::None},
+    {'q', false, Sets::Quiet, Mode::None},    {'?', false, Sets::Help, Mode::None},
     {'h', false, Sets::Help, Mode::None},
 };
 
 constexpr const char* kUsage[] = {
-    "Usage:\tvkcm -m [-o file] [file]",
-    "\tvkcm -l [-o file] [file]",
-    "\tvkcm -n baseclass [-o file] [file]",
-    "\tvkcm {-x class | -s} [-qf] [file]",
-    "\tvkcm {-i |-u} class [-q] [-b dir]",
-    "\tvkcm [-?h]",
+    "Usage:\tvkcm -m [-o file] [file]",     "\tvkcm -l [-o file] [file]",
+    "\tvkcm -n baseclass [-o file] [file]", "\tvkcm {-x class | -s} [-qf] [file]",
+    "\tvkcm {-i |-u} class [-q] [-b dir]",  "\tvkcm [-?h]",
 };
 
 constexpr const char* kHelp[] = {

@@ -20,20 +20,30 @@ void start(uint8_t (&out)[kHeaderSize + kStubSize], uint32_t text, uint32_t data
       0,                                          // CS
       28,                                         // relocation table
       0,                                          // overlay
-      0xFFFF, 0xFFFF,
+      0xFFFF,
+      0xFFFF,
   };
   for (int i = 0; i < kHeaderSize / 2; ++i) {
     out[2 * i] = static_cast<uint8_t>(header[i]);
     out[2 * i + 1] = static_cast<uint8_t>(header[i] >> 8);
   }
   const uint8_t stub[kStubSize] = {
-      0x8C, 0xC8,                     // mov ax, cs
-      0x05, static_cast<uint8_t>(paragraphs), static_cast<uint8_t>(paragraphs >> 8),  // add ax, P
-      0x8E, 0xD0,                     // mov ss, ax
-      0xBC, 0xFE, 0xFF,               // mov sp, 0FFFEh
-      0x8E, 0xD8,                     // mov ds, ax
-      0x8C, 0xC2,                     // mov dx, es
-      0x8E, 0xC0,                     // mov es, ax
+      0x8C,
+      0xC8,  // mov ax, cs
+      0x05,
+      static_cast<uint8_t>(paragraphs),
+      static_cast<uint8_t>(paragraphs >> 8),  // add ax, P
+      0x8E,
+      0xD0,  // mov ss, ax
+      0xBC,
+      0xFE,
+      0xFF,  // mov sp, 0FFFEh
+      0x8E,
+      0xD8,  // mov ds, ax
+      0x8C,
+      0xC2,  // mov dx, es
+      0x8E,
+      0xC0,  // mov es, ax
   };
   for (int i = 0; i < kStubSize; ++i) out[kHeaderSize + i] = stub[i];
 }

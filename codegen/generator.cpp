@@ -208,7 +208,14 @@ void Generator::swap() {
 void Generator::generate(const Instruction& insn) {
   const uint8_t n = insn.number;
   switch (n) {
-    case LDG: case LDGV: case LDL: case LDLV: case LDI: case LDIV: case LDLAB: case NUM:
+    case LDG:
+    case LDGV:
+    case LDL:
+    case LDLV:
+    case LDI:
+    case LDIV:
+    case LDLAB:
+    case NUM:
     case SELF:
       flush();
       pending_ = true;
@@ -218,14 +225,23 @@ void Generator::generate(const Instruction& insn) {
     case NEG: return unary(tp::kNeg);
     case LNOT: return unary(tp::kLnot);
     case BNOT: return unary(tp::kBnot);
-    case SAVG: case SAVL: case SAVI: case STORE: case STORB: return store(insn);
-    case CALL: case CALR: case ICALL: return call(insn);
-    case BRF: case BRT: case NBRF: case NBRT: case JUMP: return branch(n, insn.a);
-    case UNEXT: case DNEXT: return next(n, insn.a);
+    case SAVG:
+    case SAVL:
+    case SAVI:
+    case STORE:
+    case STORB: return store(insn);
+    case CALL:
+    case CALR:
+    case ICALL: return call(insn);
+    case BRF:
+    case BRT:
+    case NBRF:
+    case NBRT:
+    case JUMP: return branch(n, insn.a);
+    case UNEXT:
+    case DNEXT: return next(n, insn.a);
     case SYS: fail(Message::SysUnsupported);
-    case POP:
-      flush();
-      return pop();
+    case POP: flush(); return pop();
     case CLEAN:
       depth_ -= insn.a;
       if (insn.a) text_.emit(tp::kClean, static_cast<uint16_t>(2u * insn.a));
@@ -260,7 +276,8 @@ void Generator::generate(const Instruction& insn) {
     case DLAB: return data_.dlab(insn.a);
     case VEC: return data_.vec(insn.a);
     case DATA: return data_.data(insn.a);
-    case DREF: case CREF: return data_.ref(insn.a);
+    case DREF:
+    case CREF: return data_.ref(insn.a);
     case STR: return data_.str(insn.bytes, insn.count);
     case HALT: return text_.emit(tp::kHalt, insn.a);
     case DUP:
@@ -272,7 +289,13 @@ void Generator::generate(const Instruction& insn) {
     case IPROC:
       if (pass_ == 2) libraries_.bind(insn.a, insn.bytes, insn.count);
       return;
-    case HINT: case LIB: case GLUE: case CMAP: case PUB: case EXT: case IREF: return;
+    case HINT:
+    case LIB:
+    case GLUE:
+    case CMAP:
+    case PUB:
+    case EXT:
+    case IREF: return;
     case CALX: fail(Message::UnresolvedCalx);
     case ICALX: fail(Message::UnresolvedIcalx);
     default:

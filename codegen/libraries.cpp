@@ -78,8 +78,7 @@ void Libraries::load(bool pass2, Text& text) {
     std::string path = str::format("%S/lib/%S.x", {vekdir, name});
     if (path.size() >= 255) fail(Message::LibraryPathTooLong, path);
     std::string local = std::string(name) + ".x";
-    if (!load_one(local, pass2, text) && !load_one(path, pass2, text))
-      fail(Message::NoSuchLibrary, local);
+    if (!load_one(local, pass2, text) && !load_one(path, pass2, text)) fail(Message::NoSuchLibrary, local);
   }
 }
 
@@ -149,8 +148,7 @@ void Libraries::add(uint16_t call, uint16_t selector, const uint8_t* name, size_
   if (count_ == kProcedures) fail(Message::TooManyProcedures);
   std::memcpy(names_ + used_, name, length);
   names_[used_ + length] = '\0';
-  procedures_[count_++] = {call, selector, static_cast<uint16_t>(used_),
-                           static_cast<uint16_t>(length)};
+  procedures_[count_++] = {call, selector, static_cast<uint16_t>(used_), static_cast<uint16_t>(length)};
   used_ += static_cast<int>(length) + 1;
 }
 

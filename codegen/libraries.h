@@ -20,8 +20,8 @@ class Libraries {
   static constexpr int kListSize = 256;
 
   struct Procedure {
-    uint16_t call;      // text offset of the library's gate
-    uint16_t selector;  // AX for the gate: twice the index in the library
+    uint16_t call;          // text offset of the library's gate
+    uint16_t selector;      // AX for the gate: twice the index in the library
     uint16_t name, length;  // in the name space
   };
 

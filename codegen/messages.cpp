@@ -79,10 +79,10 @@ void report(int pass, uint64_t position, const Failure& f) {
   // Positions are counted in 64 bits: the input may be longer than a word.
   char digits[24];
   auto end = std::to_chars(digits, digits + sizeof digits, position).ptr;
-  std::string line = str::format("%SVKCGEXE(%D): %S: %S",
-                                 {internal(f.message) ? "internal error: " : "", pass,
-                                  std::string_view(digits, static_cast<size_t>(end - digits)),
-                                  text(f.message)});
+  std::string line =
+      str::format("%SVKCGEXE(%D): %S: %S",
+                  {internal(f.message) ? "internal error: " : "", pass,
+                   std::string_view(digits, static_cast<size_t>(end - digits)), text(f.message)});
   if (f.has_detail) {
     line += ": ";
     line += f.detail;

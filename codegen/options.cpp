@@ -13,8 +13,10 @@ Options parse(int argc, char** argv) {
   if (first == "-v") {
     o.verbose = true;
   } else if (first.starts_with("-T")) {
-    if (first.size() > 2) o.directory = first.substr(2);
-    else if (argc > 2 && std::strlen(argv[2]) >= 2) o.directory = argv[2];
+    if (first.size() > 2)
+      o.directory = first.substr(2);
+    else if (argc > 2 && std::strlen(argv[2]) >= 2)
+      o.directory = argv[2];
   }
   if (o.directory.empty()) {
     // An empty TMP names no directory; it must not become the root.

@@ -101,8 +101,8 @@ int passes(State& s, const Options& options) {
   s.data_file.remove();
   flush(out);
   if (options.verbose) {
-    std::string line = str::format("text=%UD data=%UD bss=%UD%S",
-                                   {text_size, data_size, s.data.bss_size(), core::kNewline});
+    std::string line =
+        str::format("text=%UD data=%UD bss=%UD%S", {text_size, data_size, s.data.bss_size(), core::kNewline});
     core::write(2, line.data(), line.size());
   }
   return 0;

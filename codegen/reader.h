@@ -15,7 +15,7 @@ struct Instruction {
   uint8_t byte = 0;    // the opcode byte
   uint8_t number = 0;  // its instruction number
   uint16_t a = 0, b = 0;
-  uint16_t count = 0;  // bytes of the string operand
+  uint16_t count = 0;              // bytes of the string operand
   char bytes[kMaxBytes + 1] = {};  // the string operand with a NUL appended
 };
 

@@ -45,42 +45,42 @@ consteval Template tpl(const char* text) {
 
 // Single templates, by what they do.
 namespace tp {
-inline constexpr Template kLdg = tpl("8B 06 p");        // mov ax, [p]
-inline constexpr Template kLdl = tpl("8B 86 p");        // mov ax, [bp + p]
-inline constexpr Template kLdi = tpl("8B 87 p");        // mov ax, [bx + p]
-inline constexpr Template kLdlv = tpl("B8 p 01 E8");    // mov ax, p; add ax, bp
-inline constexpr Template kLdiv = tpl("B8 p 01 D8");    // mov ax, p; add ax, bx
-inline constexpr Template kImmediate = tpl("B8 p");     // mov ax, p
-inline constexpr Template kSelf = tpl("89 D8");         // mov ax, bx
-inline constexpr Template kPush = tpl("50");            // push ax
-inline constexpr Template kPop = tpl("58");             // pop ax
-inline constexpr Template kSavg = tpl("89 06 p");       // mov [p], ax
-inline constexpr Template kSavl = tpl("89 86 p");       // mov [bp + p], ax
-inline constexpr Template kSavi = tpl("89 87 p");       // mov [bx + p], ax
-inline constexpr Template kStore = tpl("5E 89 04");     // pop si; mov [si], ax
-inline constexpr Template kStorb = tpl("5E 88 04");     // pop si; mov [si], al
-inline constexpr Template kIncg = tpl("81 06 p q");     // add word [p], q
-inline constexpr Template kIncl = tpl("81 86 p q");     // add word [bp + p], q
-inline constexpr Template kInci = tpl("81 87 p q");     // add word [bx + p], q
-inline constexpr Template kNeg = tpl("F7 D8");          // neg ax
-inline constexpr Template kBnot = tpl("F7 D0");         // not ax
-inline constexpr Template kLnot = tpl("F7 D8 19 C0 F7 D0");  // neg ax; sbb ax, ax; not ax
-inline constexpr Template kTest = tpl("09 C0");         // or ax, ax
-inline constexpr Template kSwap = tpl("89 E6 87 04");   // mov si, sp; xchg [si], ax
-inline constexpr Template kTrue = tpl("B8 FF FF");      // mov ax, 0FFFFh
-inline constexpr Template kFalse = tpl("31 C0");        // xor ax, ax
-inline constexpr Template kHdr = tpl("55 89 E5");       // push bp; mov bp, sp
-inline constexpr Template kEnd = tpl("5D C3");          // pop bp; ret
+inline constexpr Template kLdg = tpl("8B 06 p");                // mov ax, [p]
+inline constexpr Template kLdl = tpl("8B 86 p");                // mov ax, [bp + p]
+inline constexpr Template kLdi = tpl("8B 87 p");                // mov ax, [bx + p]
+inline constexpr Template kLdlv = tpl("B8 p 01 E8");            // mov ax, p; add ax, bp
+inline constexpr Template kLdiv = tpl("B8 p 01 D8");            // mov ax, p; add ax, bx
+inline constexpr Template kImmediate = tpl("B8 p");             // mov ax, p
+inline constexpr Template kSelf = tpl("89 D8");                 // mov ax, bx
+inline constexpr Template kPush = tpl("50");                    // push ax
+inline constexpr Template kPop = tpl("58");                     // pop ax
+inline constexpr Template kSavg = tpl("89 06 p");               // mov [p], ax
+inline constexpr Template kSavl = tpl("89 86 p");               // mov [bp + p], ax
+inline constexpr Template kSavi = tpl("89 87 p");               // mov [bx + p], ax
+inline constexpr Template kStore = tpl("5E 89 04");             // pop si; mov [si], ax
+inline constexpr Template kStorb = tpl("5E 88 04");             // pop si; mov [si], al
+inline constexpr Template kIncg = tpl("81 06 p q");             // add word [p], q
+inline constexpr Template kIncl = tpl("81 86 p q");             // add word [bp + p], q
+inline constexpr Template kInci = tpl("81 87 p q");             // add word [bx + p], q
+inline constexpr Template kNeg = tpl("F7 D8");                  // neg ax
+inline constexpr Template kBnot = tpl("F7 D0");                 // not ax
+inline constexpr Template kLnot = tpl("F7 D8 19 C0 F7 D0");     // neg ax; sbb ax, ax; not ax
+inline constexpr Template kTest = tpl("09 C0");                 // or ax, ax
+inline constexpr Template kSwap = tpl("89 E6 87 04");           // mov si, sp; xchg [si], ax
+inline constexpr Template kTrue = tpl("B8 FF FF");              // mov ax, 0FFFFh
+inline constexpr Template kFalse = tpl("31 C0");                // xor ax, ax
+inline constexpr Template kHdr = tpl("55 89 E5");               // push bp; mov bp, sp
+inline constexpr Template kEnd = tpl("5D C3");                  // pop bp; ret
 inline constexpr Template kMhdr = tpl("55 89 E5 53 8B 5E 04");  // ...; push bx; mov bx, [bp + 4]
-inline constexpr Template kEndm = tpl("5B 5D C3");      // pop bx; pop bp; ret
-inline constexpr Template kCalr = tpl("FF D0");         // call ax
-inline constexpr Template kCall = tpl("E8 p");          // call near, p relative
-inline constexpr Template kJump = tpl("E9 p");          // jmp near, p relative
-inline constexpr Template kShortJump = tpl("EB b");     // jmp short
-inline constexpr Template kStack = tpl("81 EC p");      // sub sp, p
+inline constexpr Template kEndm = tpl("5B 5D C3");              // pop bx; pop bp; ret
+inline constexpr Template kCalr = tpl("FF D0");                 // call ax
+inline constexpr Template kCall = tpl("E8 p");                  // call near, p relative
+inline constexpr Template kJump = tpl("E9 p");                  // jmp near, p relative
+inline constexpr Template kShortJump = tpl("EB b");             // jmp short
+inline constexpr Template kStack = tpl("81 EC p");              // sub sp, p
 // mov di, p; mov cx, q; xor ax, ax; cld; rep stosb
 inline constexpr Template kClearBss = tpl("BF p B9 q 31 C0 FC F3 AA");
-inline constexpr Template kClean = tpl("81 C4 p");      // add sp, p
+inline constexpr Template kClean = tpl("81 C4 p");          // add sp, p
 inline constexpr Template kHalt = tpl("B8 p B4 4C CD 21");  // mov ax, p; mov ah, 4Ch; int 21h
 }  // namespace tp
 
@@ -95,8 +95,23 @@ struct BinaryRow {
 
 // The rows of the binary operators; NORMB shares ADD's.
 enum BinaryOp : uint8_t {
-  kDeref, kDrefb, kNorm, kMul, kDiv, kMod, kUmul, kUdiv, kAdd, kSub, kBand, kBor, kBxor,
-  kBshl, kBshr, kCompare, kBinaryOps
+  kDeref,
+  kDrefb,
+  kNorm,
+  kMul,
+  kDiv,
+  kMod,
+  kUmul,
+  kUdiv,
+  kAdd,
+  kSub,
+  kBand,
+  kBor,
+  kBxor,
+  kBshl,
+  kBshr,
+  kCompare,
+  kBinaryOps
 };
 
 extern const BinaryRow kBinary[kBinaryOps];

@@ -11,7 +11,7 @@ namespace vek::codegen {
 
 class Text {
  public:
-  static constexpr uint16_t kStart = 16;     // behind the start-up stub
+  static constexpr uint16_t kStart = 16;  // behind the start-up stub
   static constexpr uint32_t kLimit = 0xFFEF;
 
   // Starts a pass at the text position behind the stub; out is null in pass 1.

@@ -45,7 +45,8 @@ class Writer {
     put(static_cast<uint8_t>(w >> 8), failure);
   }
   void flush(const char* failure) {
-    if (core::write(fd_, buf_, len_) != static_cast<long>(len_)) diag_.fatal("error writing CLASSDIR", failure);
+    if (core::write(fd_, buf_, len_) != static_cast<long>(len_))
+      diag_.fatal("error writing CLASSDIR", failure);
     len_ = 0;
   }
 

@@ -23,12 +23,19 @@ struct Name {
 void Parser::global_declarations() {
   for (;;) {
     switch (lex_.kind) {
-      case kVar: case kConst: case kSymbol: case kDecl: case kStruct: case kPublic:
-      case kClass: case kIclass: case kIdecl: case kObject: case kModule: case kHash:
-        declaration(false);
-        break;
-      default:
-        return;
+      case kVar:
+      case kConst:
+      case kSymbol:
+      case kDecl:
+      case kStruct:
+      case kPublic:
+      case kClass:
+      case kIclass:
+      case kIdecl:
+      case kObject:
+      case kModule:
+      case kHash: declaration(false); break;
+      default: return;
     }
   }
 }
@@ -78,10 +85,14 @@ int Parser::constant_expression() {
     if (o != lex_.op_plus && o != lex_.op_minus && o != lex_.op_times && o != lex_.op_or) break;
     lex_.scan();
     int r = constant_factor();
-    if (o == lex_.op_plus) v += r;
-    else if (o == lex_.op_minus) v -= r;
-    else if (o == lex_.op_times) v *= r;
-    else v |= r;
+    if (o == lex_.op_plus)
+      v += r;
+    else if (o == lex_.op_minus)
+      v -= r;
+    else if (o == lex_.op_times)
+      v *= r;
+    else
+      v |= r;
     v = word(v);
   }
   return v;
@@ -105,8 +116,10 @@ int Parser::constant_factor() {
     if (s < 0) {
       v = class_constant();
     } else {
-      if (entry(s).flags & CNST) v = entry(s).value;
-      else if (entry(s).flags & CLSS) v = entry(s).size;
+      if (entry(s).flags & CNST)
+        v = entry(s).value;
+      else if (entry(s).flags & CLSS)
+        v = entry(s).size;
       else {
         diag_.error("not a constant");
         v = 1;
@@ -169,9 +182,12 @@ int Parser::allocate(int size, bool local) {
 
 void Parser::symbol_info(int s) {
   const Entry& e = entry(s);
-  if ((e.flags & GLOBL) && (e.flags & IVAR)) out_.named(ISYM, e.value, name(s));
-  else if (e.flags & GLOBL) out_.named(GSYM, e.value, name(s));
-  else out_.named(LSYM, slot(s), name(s));
+  if ((e.flags & GLOBL) && (e.flags & IVAR))
+    out_.named(ISYM, e.value, name(s));
+  else if (e.flags & GLOBL)
+    out_.named(GSYM, e.value, name(s));
+  else
+    out_.named(LSYM, slot(s), name(s));
 }
 
 void Parser::variables(bool constant, bool local, bool is_public) {
@@ -192,7 +208,8 @@ void Parser::variables(bool constant, bool local, bool is_public) {
     if (bytes || lex_.is(kLBracket)) {
       lex_.scan();
       int n = constant_expression();
-      if (bytes) size = word(n + 1) / 2;
+      if (bytes)
+        size = word(n + 1) / 2;
       else {
         size = n;
         lex_.expect_rbracket();
@@ -306,8 +323,10 @@ void Parser::procedure(bool is_public) {
   int count = 0;
   if (!lex_.is(kRParen)) {
     for (;;) {
-      if (lex_.is(kSymbol)) sym_.add(lex_.text, 0, next_slot, 0);
-      else diag_.error("argument name expected");
+      if (lex_.is(kSymbol))
+        sym_.add(lex_.text, 0, next_slot, 0);
+      else
+        diag_.error("argument name expected");
       ++next_slot;
       ++count;
       lex_.scan();

@@ -82,8 +82,7 @@ void Parser::factor() {
       out_.op(LDLAB, label);
       return;
     }
-    case kAddressOf:
-      return address_of();
+    case kAddressOf: return address_of();
     case kLParen:
       lex_.scan();
       expression();
@@ -102,12 +101,9 @@ void Parser::factor() {
       factor();
       out_.op(NEG);
       return;
-    case kCall:
-      return indirect_call();
-    case kSend:
-      return send();
-    case kSymbol:
-      return symbol_factor();
+    case kCall: return indirect_call();
+    case kSend: return send();
+    case kSymbol: return symbol_factor();
     default:
       diag_.error("bad expression");
       lex_.skip_one();
@@ -117,9 +113,12 @@ void Parser::factor() {
 
 void Parser::symbol_factor() {
   int s = address_parse();
-  if (lex_.is(kLParen)) call(s, false);
-  else if (lex_.is(kDot)) message(s, -1);
-  else if (s >= 0 && (entry(s).flags & PROC)) diag_.error("incomplete procedure call");
+  if (lex_.is(kLParen))
+    call(s, false);
+  else if (lex_.is(kDot))
+    message(s, -1);
+  else if (s >= 0 && (entry(s).flags & PROC))
+    diag_.error("incomplete procedure call");
 }
 
 void Parser::indirect_call() {
@@ -146,9 +145,12 @@ int Parser::address_parse() {
   }
   lex_.scan();
   int flags = entry(s).flags;
-  if (flags & CNST) out_.op(NUM, entry(s).value);
-  else if (flags & CLSS) out_.op(NUM, entry(s).size);
-  else load(s);
+  if (flags & CNST)
+    out_.op(NUM, entry(s).value);
+  else if (flags & CLSS)
+    out_.op(NUM, entry(s).size);
+  else
+    load(s);
   int result = s;
   while (lex_.is(kLBracket) || lex_.is(kByteSub)) {
     if (flags & (CNST | PROC | OBJCT | CLSS)) diag_.error("bad subscript", name(s));
@@ -172,18 +174,26 @@ void Parser::address_of() {
   lex_.scan();
   int s = address_parse();
   if (s < 0) {
-    if (out_.pending_is(DEREF)) out_.set_pending_op(NORM);
-    else if (out_.pending_is(DREFB)) out_.set_pending_op(NORMB);
-    else diag_.error("bad lvalue");
+    if (out_.pending_is(DEREF))
+      out_.set_pending_op(NORM);
+    else if (out_.pending_is(DREFB))
+      out_.set_pending_op(NORMB);
+    else
+      diag_.error("bad lvalue");
     return;
   }
   const Entry& e = entry(s);
   if (!(e.flags & PROC)) out_.discard_pending();
-  if (e.flags & (CNST | CLSS)) diag_.error("unknown address", name(s));
-  else if (e.flags & PROC) out_.op(LDLAB, e.value);
-  else if ((e.flags & GLOBL) && (e.flags & IVAR)) out_.op(LDIV, e.value);
-  else if (e.flags & GLOBL) out_.op(LDGV, e.value);
-  else out_.op(LDLV, slot(s));
+  if (e.flags & (CNST | CLSS))
+    diag_.error("unknown address", name(s));
+  else if (e.flags & PROC)
+    out_.op(LDLAB, e.value);
+  else if ((e.flags & GLOBL) && (e.flags & IVAR))
+    out_.op(LDIV, e.value);
+  else if (e.flags & GLOBL)
+    out_.op(LDGV, e.value);
+  else
+    out_.op(LDLV, slot(s));
 }
 
 // Frame slots of locals move up by one in a method (the caller's SELF
@@ -201,16 +211,22 @@ void Parser::load(int s) {
     return;
   }
   bool vector = (e.flags & OBJCT) || e.size != 0;
-  if ((e.flags & GLOBL) && (e.flags & IVAR)) out_.op(vector ? LDIV : LDI, e.value);
-  else if (e.flags & GLOBL) out_.op(vector ? LDGV : LDG, e.value);
-  else out_.op(vector ? LDLV : LDL, slot(s));
+  if ((e.flags & GLOBL) && (e.flags & IVAR))
+    out_.op(vector ? LDIV : LDI, e.value);
+  else if (e.flags & GLOBL)
+    out_.op(vector ? LDGV : LDG, e.value);
+  else
+    out_.op(vector ? LDLV : LDL, slot(s));
 }
 
 void Parser::store(int s) {
   const Entry& e = entry(s);
-  if ((e.flags & GLOBL) && (e.flags & IVAR)) out_.op(SAVI, e.value);
-  else if (e.flags & GLOBL) out_.op(SAVG, e.value);
-  else out_.op(SAVL, slot(s));
+  if ((e.flags & GLOBL) && (e.flags & IVAR))
+    out_.op(SAVI, e.value);
+  else if (e.flags & GLOBL)
+    out_.op(SAVG, e.value);
+  else
+    out_.op(SAVL, slot(s));
 }
 
 int Parser::arguments() {
@@ -268,8 +284,8 @@ bool Parser::message(int object, int cls) {
   lex_.scan();
   bool valid = true;
   if (to_object) {
-    if (object < 0 || !(entry(object).flags & OBJCT) ||
-        (object == sym_.self && sym_.current_class < 0) || entry(object).size < 0) {
+    if (object < 0 || !(entry(object).flags & OBJCT) || (object == sym_.self && sym_.current_class < 0) ||
+        entry(object).size < 0) {
       diag_.error("invalid object", object >= 0 ? name(object) : "");
       valid = false;
     } else {
@@ -283,8 +299,10 @@ bool Parser::message(int object, int cls) {
                                   : sym_.find_member(cls, sym_.cache_top, lex_.text);
     if (to_object && m >= 0 && !(entry(m).flags & PROC)) m = -1;
     sym_.mark_referenced(cls, m);
-    if (m < 0) diag_.error("cannot answer message", lex_.text);
-    else if ((entry(m).flags & (PROC | PUBLC)) != (PROC | PUBLC)) diag_.error("not a method", lex_.text);
+    if (m < 0)
+      diag_.error("cannot answer message", lex_.text);
+    else if ((entry(m).flags & (PROC | PUBLC)) != (PROC | PUBLC))
+      diag_.error("not a method", lex_.text);
   }
   lex_.scan();
   if (!lex_.is(kLParen)) {
@@ -388,8 +406,8 @@ int Parser::table(int depth) {
   };
   lex_.scan();
   for (bool more = !lex_.is(kRBracket); more;) {
-    bool constant = lex_.is(kSymbol) || lex_.is(kNumber) || lex_.is_op(lex_.op_minus) ||
-                    lex_.is_op(lex_.op_tilde);
+    bool constant =
+        lex_.is(kSymbol) || lex_.is(kNumber) || lex_.is_op(lex_.op_minus) || lex_.is_op(lex_.op_tilde);
     if (constant) {
       record(DATA, constant_expression());
     } else if (lex_.is(kString)) {
@@ -401,14 +419,18 @@ int Parser::table(int depth) {
     } else if (lex_.is(kAddressOf)) {
       lex_.scan();
       int s = -1;
-      if (!lex_.is(kSymbol)) diag_.error("symbol expected");
-      else s = sym_.lookup(lex_.text, true);
+      if (!lex_.is(kSymbol))
+        diag_.error("symbol expected");
+      else
+        s = sym_.lookup(lex_.text, true);
       if (s < 0) {
         record(DATA, 0);
       } else {
         int flags = entry(s).flags;
-        if (flags & PROC) record(CREF, entry(s).value);
-        else if ((flags & GLOBL) && !(flags & IVAR)) record(DREF, entry(s).value);
+        if (flags & PROC)
+          record(CREF, entry(s).value);
+        else if ((flags & GLOBL) && !(flags & IVAR))
+          record(DREF, entry(s).value);
         else {
           diag_.error("unknown address", name(s));
           record(DATA, 0);

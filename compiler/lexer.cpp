@@ -10,26 +10,46 @@ namespace vek::compiler {
 using vcode::Op;
 
 const OperatorRow kOperators[] = {
-    {6, 1, "+", kBinary, Op::ADD},      {7, 1, "*", kBinary, Op::MUL},
-    {0, 1, ";", kSemicolon, -1},        {0, 1, ",", kComma, -1},
-    {0, 1, "(", kLParen, -1},           {0, 1, ")", kRParen, -1},
-    {0, 1, "[", kLBracket, -1},         {0, 1, "]", kRBracket, -1},
-    {3, 1, "=", kBinary, Op::EQU},      {5, 1, "&", kBinary, Op::BAND},
-    {5, 1, "|", kBinary, Op::BOR},      {5, 1, "^", kBinary, Op::BXOR},
-    {0, 1, "@", kAddressOf, -1},        {0, 1, "~", kUnary, Op::BNOT},
-    {0, 1, ":", kColon, -1},            {0, 2, "::", kByteSub, -1},
-    {0, 2, ":=", kAssign, -1},          {0, 1, "\\", kUnary, Op::LNOT},
-    {1, 2, "\\/", kOr, -1},             {3, 2, "\\=", kBinary, Op::NEQU},
-    {4, 1, "<", kBinary, Op::LESS},     {5, 2, "<<", kBinary, Op::BSHL},
-    {4, 2, "<=", kBinary, Op::LTEQ},    {4, 1, ">", kBinary, Op::GRTR},
-    {5, 2, ">>", kBinary, Op::BSHR},    {4, 2, ">=", kBinary, Op::GTEQ},
-    {6, 1, "-", kBinary, Op::SUB},      {0, 2, "->", kArrow, -1},
-    {7, 1, "/", kBinary, Op::DIV},      {2, 2, "/\\", kAnd, -1},
-    {0, 1, ".", kDot, -1},              {7, 2, "./", kBinary, Op::UDIV},
-    {7, 2, ".*", kBinary, Op::UMUL},    {4, 2, ".<", kBinary, Op::ULESS},
-    {4, 3, ".<=", kBinary, Op::ULTEQ},  {4, 2, ".>", kBinary, Op::UGRTR},
-    {4, 3, ".>=", kBinary, Op::UGTEQ},  {0, 1, "#", kHash, -1},
-    {7, 3, "mod", kBinary, Op::MOD},    {0, 0, "", kEof, -1},
+    {6, 1, "+", kBinary, Op::ADD},
+    {7, 1, "*", kBinary, Op::MUL},
+    {0, 1, ";", kSemicolon, -1},
+    {0, 1, ",", kComma, -1},
+    {0, 1, "(", kLParen, -1},
+    {0, 1, ")", kRParen, -1},
+    {0, 1, "[", kLBracket, -1},
+    {0, 1, "]", kRBracket, -1},
+    {3, 1, "=", kBinary, Op::EQU},
+    {5, 1, "&", kBinary, Op::BAND},
+    {5, 1, "|", kBinary, Op::BOR},
+    {5, 1, "^", kBinary, Op::BXOR},
+    {0, 1, "@", kAddressOf, -1},
+    {0, 1, "~", kUnary, Op::BNOT},
+    {0, 1, ":", kColon, -1},
+    {0, 2, "::", kByteSub, -1},
+    {0, 2, ":=", kAssign, -1},
+    {0, 1, "\\", kUnary, Op::LNOT},
+    {1, 2, "\\/", kOr, -1},
+    {3, 2, "\\=", kBinary, Op::NEQU},
+    {4, 1, "<", kBinary, Op::LESS},
+    {5, 2, "<<", kBinary, Op::BSHL},
+    {4, 2, "<=", kBinary, Op::LTEQ},
+    {4, 1, ">", kBinary, Op::GRTR},
+    {5, 2, ">>", kBinary, Op::BSHR},
+    {4, 2, ">=", kBinary, Op::GTEQ},
+    {6, 1, "-", kBinary, Op::SUB},
+    {0, 2, "->", kArrow, -1},
+    {7, 1, "/", kBinary, Op::DIV},
+    {2, 2, "/\\", kAnd, -1},
+    {0, 1, ".", kDot, -1},
+    {7, 2, "./", kBinary, Op::UDIV},
+    {7, 2, ".*", kBinary, Op::UMUL},
+    {4, 2, ".<", kBinary, Op::ULESS},
+    {4, 3, ".<=", kBinary, Op::ULTEQ},
+    {4, 2, ".>", kBinary, Op::UGRTR},
+    {4, 3, ".>=", kBinary, Op::UGTEQ},
+    {0, 1, "#", kHash, -1},
+    {7, 3, "mod", kBinary, Op::MOD},
+    {0, 0, "", kEof, -1},
 };
 
 namespace {
@@ -41,13 +61,11 @@ struct Keyword {
 
 // In alphabetical order; "mod" is delivered as its operator.
 const Keyword kKeywords[] = {
-    {"call", kCall},     {"class", kClass},   {"const", kConst},   {"decl", kDecl},
-    {"do", kDo},         {"else", kElse},     {"end", kEnd},       {"for", kFor},
-    {"halt", kHalt},     {"iclass", kIclass}, {"idecl", kIdecl},   {"ie", kIe},
-    {"if", kIf},         {"leave", kLeave},   {"loop", kLoop},     {"mod", kBinary},
-    {"module", kModule}, {"object", kObject}, {"packed", kPacked}, {"public", kPublic},
-    {"return", kReturn}, {"send", kSend},     {"struct", kStruct}, {"var", kVar},
-    {"while", kWhile},
+    {"call", kCall},     {"class", kClass},   {"const", kConst},   {"decl", kDecl},     {"do", kDo},
+    {"else", kElse},     {"end", kEnd},       {"for", kFor},       {"halt", kHalt},     {"iclass", kIclass},
+    {"idecl", kIdecl},   {"ie", kIe},         {"if", kIf},         {"leave", kLeave},   {"loop", kLoop},
+    {"mod", kBinary},    {"module", kModule}, {"object", kObject}, {"packed", kPacked}, {"public", kPublic},
+    {"return", kReturn}, {"send", kSend},     {"struct", kStruct}, {"var", kVar},       {"while", kWhile},
 };
 
 constexpr int kModRow = 38;
@@ -58,9 +76,12 @@ bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 
 int digit_value(int c, int base) {
   int d = -1;
-  if (is_digit(c)) d = c - '0';
-  else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+  if (is_digit(c))
+    d = c - '0';
+  else if (c >= 'a' && c <= 'f')
+    d = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F')
+    d = c - 'A' + 10;
   return d < base ? d : -1;
 }
 
@@ -109,8 +130,10 @@ void Lexer::refill() {
   pos_ = 0;
   end_ = unread;
   long n = core::read(fd_, buf_ + end_, kRefillChunk);
-  if (n < 1) eof_ = true;
-  else end_ += static_cast<int>(n);
+  if (n < 1)
+    eof_ = true;
+  else
+    end_ += static_cast<int>(n);
   limit_ = end_ - kReserve;
 }
 
@@ -135,11 +158,16 @@ int Lexer::scan() {
   length = 0;
   op = -1;
   if (c < 0) return kind = kEof;
-  if (is_letter(c)) scan_name(c);
-  else if (is_digit(c) || c == '%') scan_number(c);
-  else if (c == '\'') scan_char_literal();
-  else if (c == '"') scan_string();
-  else scan_operator(c);
+  if (is_letter(c))
+    scan_name(c);
+  else if (is_digit(c) || c == '%')
+    scan_number(c);
+  else if (c == '\'')
+    scan_char_literal();
+  else if (c == '"')
+    scan_string();
+  else
+    scan_operator(c);
   return kind;
 }
 
@@ -174,8 +202,10 @@ void Lexer::scan_number(int c) {
   if (c == '0') {
     advance();
     c = peek();
-    if (c == 'x' || c == 'X') base = 16;
-    else if (c == 'b' || c == 'B') base = 2;
+    if (c == 'x' || c == 'X')
+      base = 16;
+    else if (c == 'b' || c == 'B')
+      base = 2;
     if (base != 10) {
       advance();
       c = peek();

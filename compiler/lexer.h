@@ -59,11 +59,11 @@ enum Tok : int {
 };
 
 struct OperatorRow {
-  int8_t precedence;   // binary operators only
-  int8_t length;       // 0 ends the table
+  int8_t precedence;  // binary operators only
+  int8_t length;      // 0 ends the table
   const char* text;
   Tok kind;
-  int8_t op;           // the Vcode instruction, −1 for punctuation
+  int8_t op;  // the Vcode instruction, −1 for punctuation
 };
 // Every operator of two or three characters follows its shorter prefix.
 extern const OperatorRow kOperators[];
@@ -80,9 +80,9 @@ class Lexer {
   // The current token.
   int kind = kEof;
   char text[kTextMax + 1] = {};
-  int length = 0;        // of text (strings may hold NULs)
-  int value = 0;         // numbers and character literals, 16 bits
-  int op = -1;           // operator table row
+  int length = 0;  // of text (strings may hold NULs)
+  int value = 0;   // numbers and character literals, 16 bits
+  int op = -1;     // operator table row
   int line = 1;
 
   bool is(int k) const { return kind == k; }
@@ -106,8 +106,7 @@ class Lexer {
   // The operator table row with that text; fatal when there is none.
   int findop2(const char* text);
   // The rows the parser compares against, looked up at start-up.
-  int op_equals = -1, op_minus = -1, op_mod = -1, op_plus = -1, op_times = -1, op_or = -1,
-      op_tilde = -1;
+  int op_equals = -1, op_minus = -1, op_mod = -1, op_plus = -1, op_times = -1, op_or = -1, op_tilde = -1;
 
  private:
   static constexpr int kBufferSize = 1026;

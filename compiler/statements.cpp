@@ -31,11 +31,8 @@ bool Parser::statement() {
   Nested nested(*this);
   if (out_.debug) out_.op(LINE, lex_.line);
   switch (lex_.kind) {
-    case kDo:
-      return compound();
-    case kSymbol:
-      symbol_statement();
-      break;
+    case kDo: return compound();
+    case kSymbol: symbol_statement(); break;
     case kCall:
       indirect_call();
       out_.op(POP);
@@ -46,36 +43,16 @@ bool Parser::statement() {
       out_.op(POP);
       lex_.expect_semicolon();
       break;
-    case kIf:
-      if_statement();
-      break;
-    case kIe:
-      ie_statement();
-      break;
-    case kWhile:
-      while_statement();
-      break;
-    case kFor:
-      for_statement();
-      break;
-    case kLeave:
-      leave_or_loop(true);
-      break;
-    case kLoop:
-      leave_or_loop(false);
-      break;
-    case kReturn:
-      return_statement();
-      return true;
-    case kHalt:
-      halt_statement();
-      break;
-    case kSemicolon:
-      lex_.scan();
-      break;
-    case kHash:
-      directive();
-      break;
+    case kIf: if_statement(); break;
+    case kIe: ie_statement(); break;
+    case kWhile: while_statement(); break;
+    case kFor: for_statement(); break;
+    case kLeave: leave_or_loop(true); break;
+    case kLoop: leave_or_loop(false); break;
+    case kReturn: return_statement(); return true;
+    case kHalt: halt_statement(); break;
+    case kSemicolon: lex_.scan(); break;
+    case kHash: directive(); break;
     case kElse:
       diag_.error("ELSE with no matching IE");
       lex_.skip_one();
@@ -92,9 +69,7 @@ bool Parser::statement() {
 void Parser::symbol_statement() {
   int s = address_parse();
   switch (lex_.kind) {
-    case kAssign:
-      assignment(s);
-      break;
+    case kAssign: assignment(s); break;
     case kLParen:
       call(s, false);
       out_.op(POP);
@@ -116,7 +91,8 @@ void Parser::assignment(int s) {
   if (s >= 0) {
     int flags = entry(s).flags;
     bool valid = !(flags & (CNST | PROC | OBJCT | CLSS));
-    if (!valid) diag_.error("bad lvalue", name(s));
+    if (!valid)
+      diag_.error("bad lvalue", name(s));
     else if (entry(s).size != 0) {
       diag_.error("missing subscript", name(s));
       valid = false;
@@ -129,13 +105,18 @@ void Parser::assignment(int s) {
   }
   bool word = out_.pending_is(DEREF);
   bool byte = out_.pending_is(DREFB);
-  if (word) out_.set_pending_op(NORM);
-  else if (byte) out_.set_pending_op(NORMB);
-  else diag_.error("bad lvalue");
+  if (word)
+    out_.set_pending_op(NORM);
+  else if (byte)
+    out_.set_pending_op(NORMB);
+  else
+    diag_.error("bad lvalue");
   lex_.scan();
   expression();
-  if (word) out_.op(STORE);
-  else if (byte) out_.op(STORB);
+  if (word)
+    out_.op(STORE);
+  else if (byte)
+    out_.op(STORB);
 }
 
 // The "(condition) statement" of IF and IE: BRF to skip when false.
@@ -219,9 +200,12 @@ void Parser::for_statement() {
   out_.op(CLAB, loop_.next);
   if (v >= 0) {
     const Entry& e = entry(v);
-    if ((e.flags & GLOBL) && (e.flags & IVAR)) out_.op(INCI, e.value, step);
-    else if (e.flags & GLOBL) out_.op(INCG, e.value, step);
-    else out_.op(INCL, slot(v), step);
+    if ((e.flags & GLOBL) && (e.flags & IVAR))
+      out_.op(INCI, e.value, step);
+    else if (e.flags & GLOBL)
+      out_.op(INCG, e.value, step);
+    else
+      out_.op(INCL, slot(v), step);
   }
   out_.op(JUMP, test);
   out_.op(CLAB, loop_.exit);
@@ -243,8 +227,10 @@ void Parser::leave_or_loop(bool leave) {
 
 void Parser::return_statement() {
   lex_.scan();
-  if (lex_.is(kSemicolon)) out_.op(NUM, 0);
-  else expression();
+  if (lex_.is(kSemicolon))
+    out_.op(NUM, 0);
+  else
+    expression();
   lex_.expect_semicolon();
   if (!return_label_) {
     diag_.error("RETURN in wrong context");

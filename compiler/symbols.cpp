@@ -20,8 +20,8 @@ int Symbols::add(std::string_view name, int size, int value, int flags) {
     if (find_class(name) >= 0) diag_.error("duplicate symbol (class conflict)", name);
     int old = lookup(name, false);
     if (old >= 0) {
-      bool definition = (flags & (PROC | PROTO)) == PROC &&
-                        (entry[old].flags & (PROC | PROTO)) == (PROC | PROTO);
+      bool definition =
+          (flags & (PROC | PROTO)) == PROC && (entry[old].flags & (PROC | PROTO)) == (PROC | PROTO);
       if (!definition) {
         diag_.error("duplicate symbol", name);
         return old;
@@ -203,8 +203,10 @@ void Symbols::retire(std::string_view module) {
       // Links and objects of this module keep naming the classes they named.
       for (int k = symbol_top; k < kEntries; ++k) {
         Entry& e = entry[k];
-        if (e.flags & REDIR) e.value = moved(e.value, cls, i);
-        else if ((e.flags & OBJCT) && e.size >= 0 && e.size < old_top) e.size = moved(e.size, cls, i);
+        if (e.flags & REDIR)
+          e.value = moved(e.value, cls, i);
+        else if ((e.flags & OBJCT) && e.size >= 0 && e.size < old_top)
+          e.size = moved(e.size, cls, i);
       }
       i = cls;
     }

@@ -28,7 +28,7 @@ enum Flag : uint16_t {
 };
 
 struct Entry {
-  uint16_t name;   // offset of the name in the name space
+  uint16_t name;  // offset of the name in the name space
   int16_t value;
   int16_t size;
   uint16_t flags;
@@ -53,8 +53,8 @@ class Symbols {
   int current_class = -1;
   int current_iclass = -1;
   int module_anchor = -1;
-  int self = -1;             // the predefined symbol
-  int local_slots = 1;       // the next free frame slot
+  int self = -1;        // the predefined symbol
+  int local_slots = 1;  // the next free frame slot
 
   const char* name(int i) const { return names_ + entry[i].name; }
   void set_name(int i, int offset) { entry[i].name = static_cast<uint16_t>(offset); }

@@ -6,9 +6,7 @@
 namespace vek::dpfilter {
 
 // Input that stops inside an instruction: cut short, or unreadable.
-[[noreturn]] void Copier::cut() {
-  throw Failure{in_.failed() ? Message::ReadError : Message::UnexpectedEof};
-}
+[[noreturn]] void Copier::cut() { throw Failure{in_.failed() ? Message::ReadError : Message::UnexpectedEof}; }
 
 int Copier::opcode() {
   int c = in_.get();

@@ -62,8 +62,10 @@ void Filter::copy_in() {
     Head h = c.operands(static_cast<uint8_t>(op));
     if (op == code(Op::CLAB)) {
       uint16_t l = label(h);
-      if (l == entry_) proc = l;
-      else candidate = l;
+      if (l == entry_)
+        proc = l;
+      else
+        candidate = l;
     } else if (op == code(Op::CREF) && proc == kNone) {
       if (!refs_.root(label(h))) throw Failure{Message::OutOfSpace};
     } else if (op == code(Op::CALL) || op == code(Op::LDLAB) || op == code(Op::CREF)) {

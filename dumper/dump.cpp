@@ -27,20 +27,12 @@ bool Dumper::file(const char* path) {
   if (!in_.open(path)) return report_.error(0, Message::CannotOpen, name);
   bool ok = true;
   switch (in_.start(report_)) {
-    case Start::Empty:
-      out_.writef("%S: empty%S", {name, core::kNewline});
-      break;
-    case Start::Failed:
-      ok = false;
-      break;
+    case Start::Empty: out_.writef("%S: empty%S", {name, core::kNewline}); break;
+    case Start::Failed: ok = false; break;
     case Start::Vcode:
       switch (options_.mode) {
-        case Mode::Header:
-          header_line(name);
-          break;
-        case Mode::Unassemble:
-          ok = unassemble(in_, out_, options_, report_);
-          break;
+        case Mode::Header: header_line(name); break;
+        case Mode::Unassemble: ok = unassemble(in_, out_, options_, report_); break;
         case Mode::Summary: {
           Sizes sizes;
           ok = measure(in_, report_, sizes);

@@ -16,10 +16,8 @@ struct Letter {
 };
 
 constexpr Letter kLetters[] = {
-    {'i', Sets::Mode, Mode::Summary},
-    {'m', Sets::Mode, Mode::Header},
-    {'u', Sets::Mode, Mode::Unassemble},
-    {'x', Sets::Hex, Mode::Summary},
+    {'i', Sets::Mode, Mode::Summary},    {'m', Sets::Mode, Mode::Header},
+    {'u', Sets::Mode, Mode::Unassemble}, {'x', Sets::Hex, Mode::Summary},
     {'1', Sets::OneLine, Mode::Summary},
 };
 

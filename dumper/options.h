@@ -9,8 +9,8 @@ enum class Mode { Summary, Header, Unassemble };
 
 struct Options {
   Mode mode = Mode::Summary;
-  bool hex = false;       // numbers in hexadecimal
-  bool one_line = false;  // one-line summaries, or the bare interpreter path
+  bool hex = false;                    // numbers in hexadecimal
+  bool one_line = false;               // one-line summaries, or the bare interpreter path
   std::span<const char* const> files;  // empty: standard input
 };
 

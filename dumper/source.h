@@ -46,7 +46,8 @@ class Source {
   }
   // Skips n bytes of an instruction.
   void skip(uint16_t n) {
-    for (uint16_t i = 0; i < n && next() >= 0; ++i) {}
+    for (uint16_t i = 0; i < n && next() >= 0; ++i) {
+    }
   }
 
   uint64_t count() const { return count_; }

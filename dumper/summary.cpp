@@ -14,8 +14,8 @@ using vcode::Op;
 // The directives whose bytes are not text; every other opcode, HINT and
 // IREF included, counts as text.
 constexpr Op kNonText[] = {
-    Op::CLAB, Op::CMAP, Op::CREF, Op::DATA, Op::DLAB, Op::DREF, Op::EXT,  Op::GSYM, Op::INIT,
-    Op::IPROC, Op::ISYM, Op::LIB, Op::LINE, Op::LSYM, Op::PUB, Op::STR, Op::VEC,
+    Op::CLAB,  Op::CMAP, Op::CREF, Op::DATA, Op::DLAB, Op::DREF, Op::EXT, Op::GSYM, Op::INIT,
+    Op::IPROC, Op::ISYM, Op::LIB,  Op::LINE, Op::LSYM, Op::PUB,  Op::STR, Op::VEC,
 };
 
 constexpr std::array<bool, vcode::kCount> kIsNonText = [] {

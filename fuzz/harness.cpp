@@ -23,7 +23,7 @@ struct Sandbox {
   std::string directory;
   int input = -1;  // the memory file behind standard input
   int null = -1;
-  int home = -1;   // the fuzzer's working directory
+  int home = -1;  // the fuzzer's working directory
 
   Sandbox() {
     const char* base = std::getenv("TMPDIR");
@@ -39,7 +39,10 @@ struct Sandbox {
     ::setenv("TMP", directory.c_str(), 1);
     ::setenv("HOME", directory.c_str(), 1);
     if (!std::getenv("VEKDIR")) ::setenv("VEKDIR", VEK_TREE_DIR, 1);
-    std::atexit([] { empty(); ::rmdir(instance().directory.c_str()); });
+    std::atexit([] {
+      empty();
+      ::rmdir(instance().directory.c_str());
+    });
   }
 
   static Sandbox& instance() {
@@ -103,9 +106,7 @@ char** Words::argv() {
   return pointers_.data();
 }
 
-std::span<const char* const> Words::args() {
-  return {argv() + 1, words_.size() - 1};
-}
+std::span<const char* const> Words::args() { return {argv() + 1, words_.size() - 1}; }
 
 std::span<char* const> Words::mutable_args() { return {argv() + 1, words_.size() - 1}; }
 
@@ -120,8 +121,7 @@ Run::Run(std::span<const uint8_t> input) {
     if (n <= 0) give_up("pwrite");
     done += n;
   }
-  if (::dup2(s.input, 0) < 0 || ::lseek(0, 0, SEEK_SET) != 0 || ::dup2(s.null, 1) < 0)
-    give_up("dup2");
+  if (::dup2(s.input, 0) < 0 || ::lseek(0, 0, SEEK_SET) != 0 || ::dup2(s.null, 1) < 0) give_up("dup2");
 }
 
 Run::~Run() {
@@ -134,8 +134,7 @@ void put_file(const char* name, std::span<const uint8_t> bytes) {
 
 void put_file(const char* name, std::string_view bytes) {
   int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-    give_up(name);
+  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) give_up(name);
   ::close(fd);
 }
 

@@ -18,9 +18,7 @@ struct Input {
   std::span<const uint8_t> bytes;
 
   Input(const uint8_t* data, size_t size) : bytes(data, size) {}
-  std::string_view text() const {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-  }
+  std::string_view text() const { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
   // The variant chosen by the first byte (0 when there is none); the byte is
   // consumed.
   size_t choose(size_t count);

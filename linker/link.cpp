@@ -41,40 +41,29 @@ void Linker::fatal(Fatal what) {
 void Linker::step(Insn& insn) {
   if (vcode::kTable[insn.number()].label) insn.a = relocate(insn.a);
   switch (insn.number()) {
-    case Op::INIT:
-      start_module(insn);
-      break;
-    case Op::PUB:
-      enter(symbols_, insn, insn.a, Error::DuplicateSymbol, Fatal::SymbolOverflow);
-      break;
+    case Op::INIT: start_module(insn); break;
+    case Op::PUB: enter(symbols_, insn, insn.a, Error::DuplicateSymbol, Fatal::SymbolOverflow); break;
     case Op::IPROC:
       name(insn);
       insn.a = static_cast<uint16_t>(insn.a + interface_base_);
       interface_top_ = std::max<uint32_t>(interface_top_, insn.a);
       emit(insn);
-      enter(interfaces_, insn, insn.a, Error::DuplicateInterfaceSymbol,
-            Fatal::InterfaceSymbolOverflow);
+      enter(interfaces_, insn, insn.a, Error::DuplicateInterfaceSymbol, Fatal::InterfaceSymbolOverflow);
       break;
     case Op::EXT:
       reference(symbols_, links_, insn, Error::UnresolvedExternalReference, Fatal::LinkMapOverflow);
       break;
     case Op::IREF:
-      reference(interfaces_, interface_links_, insn, Error::UnresolvedInterface,
-                Fatal::InterfaceMapOverflow);
+      reference(interfaces_, interface_links_, insn, Error::UnresolvedInterface, Fatal::InterfaceMapOverflow);
       break;
-    case Op::CALX:
-      call(insn, links_.find(insn.a), Op::CALL, Error::UnresolvedExternalLabel);
-      break;
+    case Op::CALX: call(insn, links_.find(insn.a), Op::CALL, Error::UnresolvedExternalLabel); break;
     case Op::ICALX:
       call(insn, interface_links_.find(insn.a), Op::ICALL, Error::UnresolvedInterfaceReference);
       break;
     case Op::LIB:
-      if (insn.bytes != Libraries::kCore && !libraries_.add(insn.bytes))
-        fatal(Fatal::TooManyLibraries);
+      if (insn.bytes != Libraries::kCore && !libraries_.add(insn.bytes)) fatal(Fatal::TooManyLibraries);
       break;
-    default:
-      emit(insn);
-      break;
+    default: emit(insn); break;
   }
 }
 
@@ -141,8 +130,7 @@ void Linker::enter(Tree& tree, const Insn& insn, uint16_t value, Error duplicate
 // EXT or IREF: resolved against what earlier modules published, or kept in
 // the program so that the loader names what is missing.
 template <class Tree, class Map>
-void Linker::reference(const Tree& tree, Map& map, const Insn& insn, Error unresolved,
-                       Fatal full) {
+void Linker::reference(const Tree& tree, Map& map, const Insn& insn, Error unresolved, Fatal full) {
   std::string_view n = name(insn);
   const uint16_t* target = tree.find(n);
   if (!target) report_.error(n, unresolved);

@@ -38,8 +38,7 @@ class Linker {
   template <class Tree>
   void enter(Tree& tree, const vcode::Insn& insn, uint16_t value, Error duplicate, Fatal full);
   template <class Tree, class Map>
-  void reference(const Tree& tree, Map& map, const vcode::Insn& insn, Error unresolved,
-                 Fatal full);
+  void reference(const Tree& tree, Map& map, const vcode::Insn& insn, Error unresolved, Fatal full);
   void call(const vcode::Insn& insn, const int32_t* target, vcode::Op resolved, Error unknown);
 
   void emit(const vcode::Insn& insn);

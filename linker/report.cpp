@@ -30,12 +30,8 @@ constexpr const char* kFatalText[] = {
 static_assert(std::size(kFatalText) == static_cast<size_t>(Fatal::Internal) + 1);
 
 constexpr const char* kErrorText[] = {
-    "duplicate symbol",
-    "unresolved external reference",
-    "unresolved external label",
-    "duplicate interface symbol",
-    "unresolved interface",
-    "unresolved interface reference",
+    "duplicate symbol",           "unresolved external reference", "unresolved external label",
+    "duplicate interface symbol", "unresolved interface",          "unresolved interface reference",
 };
 static_assert(std::size(kErrorText) == static_cast<size_t>(Error::UnresolvedInterfaceReference) + 1);
 

@@ -27,7 +27,8 @@ void dump_targets(const State& s) {
       dependencies += text(s, at<Target>(s, at<Dependency>(s, d)->ref)->name);
     }
     say("%S:\t%S", {*name ? name : "(anonymous)", dependencies});
-    for (uint16_t a = target.actions; a; a = at<Action>(s, a)->next) say("\t%S", {text(s, at<Action>(s, a)->text)});
+    for (uint16_t a = target.actions; a; a = at<Action>(s, a)->next)
+      say("\t%S", {text(s, at<Action>(s, a)->text)});
   }
 }
 

@@ -49,7 +49,9 @@ std::string error_line(int line, Message m, std::initializer_list<str::Arg> args
   return out;
 }
 
-void fail(int line, Message m, std::initializer_list<str::Arg> args) { throw Failure{error_line(line, m, args)}; }
+void fail(int line, Message m, std::initializer_list<str::Arg> args) {
+  throw Failure{error_line(line, m, args)};
+}
 
 void report(const Failure& f) { core::write(2, f.line.data(), f.line.size()); }
 

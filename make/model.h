@@ -23,7 +23,9 @@ template <class T>
 T* at(const State& s, uint16_t offset) {
   return static_cast<T*>(s.pool.at(offset));
 }
-inline const char* text(const State& s, uint16_t offset) { return static_cast<const char*>(s.pool.at(offset)); }
+inline const char* text(const State& s, uint16_t offset) {
+  return static_cast<const char*>(s.pool.at(offset));
+}
 
 // The first target of that name, or 0.
 uint16_t find_target(const State& s, std::string_view name);

@@ -6,13 +6,13 @@
 namespace vek::make {
 
 struct Options {
-  bool no_execution = false;  // -n
-  bool quiet = false;         // -q
-  bool dump_macros = false;   // -dm
-  bool dump_targets = false;  // -dt
-  int trace = 0;              // -dx and a digit: 0 to 9
-  bool no_builtin_cd = false; // -c
-  bool pass_to_comspec = false;  // -S
+  bool no_execution = false;       // -n
+  bool quiet = false;              // -q
+  bool dump_macros = false;        // -dm
+  bool dump_targets = false;       // -dt
+  int trace = 0;                   // -dx and a digit: 0 to 9
+  bool no_builtin_cd = false;      // -c
+  bool pass_to_comspec = false;    // -S
   const char* makefile = nullptr;  // -f
   const char* goal = nullptr;
 };

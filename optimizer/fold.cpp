@@ -15,20 +15,53 @@ enum class Kind { Other, Simple, Unary, Binary, Neutral };
 
 Kind kind(int op) {
   switch (op) {
-    case LDG: case LDGV: case LDL: case LDLV: case LDLAB: case NUM:
-      return Kind::Simple;
-    case NEG: case LNOT: case BNOT:
-      return Kind::Unary;
-    case MUL: case DIV: case MOD: case ADD: case SUB: case BAND: case BOR: case BXOR:
-    case BSHL: case BSHR: case EQU: case NEQU: case LESS: case GRTR: case LTEQ: case GTEQ:
-    case UMUL: case UDIV: case ULESS: case UGRTR: case ULTEQ: case UGTEQ:
-      return Kind::Binary;
+    case LDG:
+    case LDGV:
+    case LDL:
+    case LDLV:
+    case LDLAB:
+    case NUM: return Kind::Simple;
+    case NEG:
+    case LNOT:
+    case BNOT: return Kind::Unary;
+    case MUL:
+    case DIV:
+    case MOD:
+    case ADD:
+    case SUB:
+    case BAND:
+    case BOR:
+    case BXOR:
+    case BSHL:
+    case BSHR:
+    case EQU:
+    case NEQU:
+    case LESS:
+    case GRTR:
+    case LTEQ:
+    case GTEQ:
+    case UMUL:
+    case UDIV:
+    case ULESS:
+    case UGRTR:
+    case ULTEQ:
+    case UGTEQ: return Kind::Binary;
     // Data and symbol directives, and line numbers, leave pending operands alone.
-    case DLAB: case DATA: case CREF: case DREF: case VEC: case STR: case LIB: case GLUE:
-    case LINE: case IPROC: case IREF: case GSYM: case LSYM: case ISYM:
-      return Kind::Neutral;
-    default:
-      return Kind::Other;
+    case DLAB:
+    case DATA:
+    case CREF:
+    case DREF:
+    case VEC:
+    case STR:
+    case LIB:
+    case GLUE:
+    case LINE:
+    case IPROC:
+    case IREF:
+    case GSYM:
+    case LSYM:
+    case ISYM: return Kind::Neutral;
+    default: return Kind::Other;
   }
 }
 
@@ -39,9 +72,7 @@ class Folder {
 
  private:
   bool is_num(int16_t e) const { return e != kComputed && c_.is(e, NUM); }
-  bool is_num(int16_t e, int16_t v) const {
-    return is_num(e) && c_.first(e) == static_cast<uint16_t>(v);
-  }
+  bool is_num(int16_t e, int16_t v) const { return is_num(e) && c_.first(e) == static_cast<uint16_t>(v); }
   void push(int p) {
     if (t_.depth == FoldTables::kStack - 1) fail("FOLDEXPR: stack overflow");
     t_.stack[t_.depth++] = static_cast<int16_t>(p);
@@ -61,9 +92,7 @@ void Folder::run() {
   for (int p = 0; p < c_.length; p = c_.next(p)) {
     int op = c_.op(p);
     switch (kind(op)) {
-      case Kind::Simple:
-        push(p);
-        break;
+      case Kind::Simple: push(p); break;
       case Kind::Unary:
         if (t_.depth > 0) unary(op, p);
         break;
@@ -76,12 +105,10 @@ void Folder::run() {
           t_.depth = 0;
         }
         break;
-      case Kind::Neutral:
-        break;
+      case Kind::Neutral: break;
       case Kind::Other:
         t_.depth = 0;
-        if ((op == SAVL || op == SAVG || op == SAVI) && t_.history[0] != 0)
-          increment(t_.history[0], p);
+        if ((op == SAVL || op == SAVG || op == SAVI) && t_.history[0] != 0) increment(t_.history[0], p);
         break;
     }
     t_.history[0] = t_.history[1];
@@ -98,9 +125,12 @@ void Folder::unary(int op, int p) {
   }
   uint16_t n = c_.first(top);
   uint16_t r;
-  if (op == NEG) r = static_cast<uint16_t>(-n);
-  else if (op == LNOT) r = n == 0 ? 0xFFFF : 0;
-  else r = static_cast<uint16_t>(~n);
+  if (op == NEG)
+    r = static_cast<uint16_t>(-n);
+  else if (op == LNOT)
+    r = n == 0 ? 0xFFFF : 0;
+  else
+    r = static_cast<uint16_t>(~n);
   c_.set_first(top, r);
   c_.glue(p);
 }
@@ -108,8 +138,7 @@ void Folder::unary(int op, int p) {
 int16_t Folder::binary(int op, int p, int16_t a, int16_t b) {
   if (is_num(a) && is_num(b)) {
     uint16_t r;
-    if (!evaluate(static_cast<Op>(op), c_.first(a), c_.first(b), r))
-      fail("constant divide by zero");
+    if (!evaluate(static_cast<Op>(op), c_.first(a), c_.first(b), r)) fail("constant divide by zero");
     c_.set_first(a, r);
     c_.glue(b);
     c_.glue(p);
@@ -153,8 +182,7 @@ bool Folder::simplify(int op, int p, int16_t a, int16_t b, int16_t& result) {
         c_.set_op(p, r.unary);
         result = kComputed;
         return true;
-      case Rewrite::DivideByZero:
-        fail("constant divide by zero");
+      case Rewrite::DivideByZero: fail("constant divide by zero");
     }
   }
   return false;
@@ -165,10 +193,14 @@ bool Folder::simplify(int op, int p, int16_t a, int16_t b, int16_t& result) {
 void Folder::increment(int l, int s) {
   Op inc;
   int load = c_.op(l), store = c_.op(s);
-  if (load == LDL && store == SAVL) inc = INCL;
-  else if (load == LDG && store == SAVG) inc = INCG;
-  else if (load == LDI && store == SAVI) inc = INCI;
-  else return;
+  if (load == LDL && store == SAVL)
+    inc = INCL;
+  else if (load == LDG && store == SAVG)
+    inc = INCG;
+  else if (load == LDI && store == SAVI)
+    inc = INCI;
+  else
+    return;
   if (c_.first(l) != c_.first(s)) return;
   int num = c_.next(l);
   if (!c_.is(num, NUM)) return;
@@ -191,14 +223,21 @@ bool evaluate(Op op, uint16_t a, uint16_t b, uint16_t& r) {
   auto truth = [](bool t) -> uint16_t { return t ? 0xFFFF : 0; };
   unsigned count = b & 0xFF;
   switch (op) {
-    case MUL: case UMUL: r = static_cast<uint16_t>(uint32_t{a} * b); break;
+    case MUL:
+    case UMUL: r = static_cast<uint16_t>(uint32_t{a} * b); break;
     case DIV:
       if (b == 0) return false;
       // −32768 / −1 does not fit; it gives −32768 as in the machine.
       r = sb == -1 ? static_cast<uint16_t>(-a) : static_cast<uint16_t>(sa / sb);
       break;
-    case UDIV: if (b == 0) return false; r = a / b; break;
-    case MOD: if (b == 0) return false; r = a % b; break;
+    case UDIV:
+      if (b == 0) return false;
+      r = a / b;
+      break;
+    case MOD:
+      if (b == 0) return false;
+      r = a % b;
+      break;
     case ADD: r = static_cast<uint16_t>(a + b); break;
     case SUB: r = static_cast<uint16_t>(a - b); break;
     case BAND: r = a & b; break;

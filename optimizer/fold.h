@@ -9,7 +9,7 @@
 namespace vek::optimizer {
 
 struct FoldTables {
-  static constexpr int kStack = 64;   // at most kStack − 1 entries are used
+  static constexpr int kStack = 64;  // at most kStack − 1 entries are used
   static constexpr int16_t kComputed = -1;
   // Each entry: the position of a simple operand, or kComputed.
   int16_t stack[kStack];

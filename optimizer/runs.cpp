@@ -17,14 +17,25 @@ enum class Kind { None, Load, Unary, Binary };
 
 Kind kind(int op) {
   switch (op) {
-    case LDG: case LDGV: case LDL: case LDLV: case LDI: case LDIV: case LDLAB: case NUM: case SELF:
-      return Kind::Load;
-    case NEG: case LNOT: case BNOT: case DUP: case SWAP:
-      return Kind::Unary;
-    case DEREF: case DREFB: case NORM: case NORMB:
-      return Kind::Binary;
-    default:
-      return op >= MUL && op <= UGTEQ ? Kind::Binary : Kind::None;
+    case LDG:
+    case LDGV:
+    case LDL:
+    case LDLV:
+    case LDI:
+    case LDIV:
+    case LDLAB:
+    case NUM:
+    case SELF: return Kind::Load;
+    case NEG:
+    case LNOT:
+    case BNOT:
+    case DUP:
+    case SWAP: return Kind::Unary;
+    case DEREF:
+    case DREFB:
+    case NORM:
+    case NORMB: return Kind::Binary;
+    default: return op >= MUL && op <= UGTEQ ? Kind::Binary : Kind::None;
   }
 }
 
@@ -90,9 +101,7 @@ void Runs::add(int p, int op) {
   node.operand = (node.code & kHasOperands) ? c_.first(p) : 0;
   node.left = node.right = kNone;
   switch (kind(op)) {
-    case Kind::Load:
-      t_.roots[t_.root_count++] = n;
-      break;
+    case Kind::Load: t_.roots[t_.root_count++] = n; break;
     case Kind::Binary:
       if (t_.root_count < 2) {
         state_ = State::GivenUp;
@@ -111,8 +120,7 @@ void Runs::add(int p, int op) {
       node.left = static_cast<int16_t>(n - 1);
       t_.roots[t_.root_count - 1] = n;
       break;
-    case Kind::None:
-      break;
+    case Kind::None: break;
   }
 }
 
@@ -175,8 +183,7 @@ bool Runs::equal(int16_t a, int16_t b) const {
   if (a == kNone || b == kNone) return a == b;
   const Node& x = t_.nodes[a];
   const Node& y = t_.nodes[b];
-  return x.code == y.code && x.operand == y.operand && equal(x.left, y.left) &&
-         equal(x.right, y.right);
+  return x.code == y.code && x.operand == y.operand && equal(x.left, y.left) && equal(x.right, y.right);
 }
 
 int Runs::bytes(int16_t n) const {

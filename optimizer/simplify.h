@@ -21,8 +21,8 @@ enum class Rewrite : uint8_t {
 struct Rule {
   vcode::Op op;
   Side side;
-  int16_t value;    // the constant's value
-  bool x_simple;    // the other operand must be a simple operand
+  int16_t value;  // the constant's value
+  bool x_simple;  // the other operand must be a simple operand
   Rewrite rewrite;
   int16_t constant = 0;
   vcode::Op unary = vcode::GLUE;

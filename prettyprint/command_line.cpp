@@ -36,7 +36,8 @@ void write_lines(io::Stream& err, const char* const (&lines)[N]) {
 
 }  // namespace
 
-Outcome read_command_line(std::span<const char* const> args, Rules& rules, Report& report, const char*& input) {
+Outcome read_command_line(std::span<const char* const> args, Rules& rules, Report& report,
+                          const char*& input) {
   const char* rule_file = nullptr;
   input = nullptr;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -53,9 +54,12 @@ Outcome read_command_line(std::span<const char* const> args, Rules& rules, Repor
       // next argument.
       const char* value = p[1] ? p + 1 : i + 1 < args.size() ? args[++i] : nullptr;
       if (!value) return Outcome::Usage;
-      if (set) (rules.*set)(value);
-      else if (*p == 'f') rule_file = value;
-      else load_ruleset(value, rule_file, rules, report);
+      if (set)
+        (rules.*set)(value);
+      else if (*p == 'f')
+        rule_file = value;
+      else
+        load_ruleset(value, rule_file, rules, report);
       break;
     }
   }

@@ -15,7 +15,8 @@ enum class Outcome { Print, Usage, Help };
 // input to the file named, or null for standard input. An unknown letter,
 // or a value missing at the end, asks for the usage text; -? for the long
 // help.
-Outcome read_command_line(std::span<const char* const> args, Rules& rules, Report& report, const char*& input);
+Outcome read_command_line(std::span<const char* const> args, Rules& rules, Report& report,
+                          const char*& input);
 
 // On standard error.
 void write_usage();

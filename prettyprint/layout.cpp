@@ -36,11 +36,14 @@ void Layout::before(uint16_t& flags, const Token& t) {
   if (comma_break_ && !(flags & kIsComment)) break_ = true;
   comma_break_ = false;
   if (flags & kOutdent) {
-    if (block_ > 0) --block_;
-    else extra_line_end_ = true;
+    if (block_ > 0)
+      --block_;
+    else
+      extra_line_end_ = true;
   }
   if ((flags & kEndContinue) && continuation_ > 0) --continuation_;
-  if ((flags & kTopLevel) && (break_ || (flags & kNewLine)) && block_ == 0 && continuation_ == 0 && !after_comment_)
+  if ((flags & kTopLevel) && (break_ || (flags & kNewLine)) && block_ == 0 && continuation_ == 0 &&
+      !after_comment_)
     flags |= kEmptyLine;
   if ((flags & kEmptyLine) && !first_ && !no_break_) {
     line_end();

@@ -41,11 +41,11 @@ class Layout {
   int nesting_ = 0;  // of tables within tables
   Last last_ = Last::Other;
   bool at_line_start_ = true, first_ = true;
-  bool break_ = false;        // a line break is requested before the next token
-  bool comma_break_ = false;  // the next token begins a new line
+  bool break_ = false;                                      // a line break is requested before the next token
+  bool comma_break_ = false;                                // the next token begins a new line
   bool blank_ = false, tab_ = false, ident_blank_ = false;  // pending for the next token
   bool extra_line_end_ = false;
-  bool no_break_ = false;     // the previous token keeps the next on its line
+  bool no_break_ = false;  // the previous token keeps the next on its line
   bool after_comment_ = false;
   // The end of the previous token, for fuse().
   char previous_end_ = 0;

@@ -19,8 +19,10 @@ class Output {
 
   // A character of the source text, escaped in html mode.
   void source(char c) {
-    if (html_ && (c == '<' || c == '>' || c == '&')) escape(c);
-    else put(c);
+    if (html_ && (c == '<' || c == '>' || c == '&'))
+      escape(c);
+    else
+      put(c);
   }
   // The token converted by its class's rule, between its class's prefix
   // and suffix (which are written as they are).

@@ -12,8 +12,10 @@ Printer::Printer() : report_(out_), rules_(report_) {
 
 int Printer::print(const char* input) {
   // The source's own line ends pass through, CRs included.
-  if (!input) in_.attach(0, in_buffer_, sizeof in_buffer_, io::kRead);
-  else if (in_.open(input, in_buffer_, sizeof in_buffer_, io::kRead) < 0) report_.fail(Message::CannotOpenFile, input);
+  if (!input)
+    in_.attach(0, in_buffer_, sizeof in_buffer_, io::kRead);
+  else if (in_.open(input, in_buffer_, sizeof in_buffer_, io::kRead) < 0)
+    report_.fail(Message::CannotOpenFile, input);
 
   rules_.write_prologue(out_);
   Output output(out_, rules_, report_);

@@ -12,7 +12,8 @@ namespace {
 // longer than any rule cannot match and stays cut.
 struct Lowered {
   explicit Lowered(std::string_view s) : length(s.size() < sizeof text ? s.size() : sizeof text) {
-    for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>(ctype::lcase(static_cast<unsigned char>(s[i])));
+    for (size_t i = 0; i < length; ++i)
+      text[i] = static_cast<char>(ctype::lcase(static_cast<unsigned char>(s[i])));
   }
   std::string_view view() const { return {text, length}; }
   char text[kRuleLength];
@@ -70,7 +71,8 @@ void Rules::option(const char* setting) {
   const bool on = *setting != '!';
   const std::string_view name(on ? setting : setting + 1);
   Option o;
-  if (name.size() > kRuleLength || !find_option(Lowered(name).view(), o)) report_.fail(Message::UnknownOption, name);
+  if (name.size() > kRuleLength || !find_option(Lowered(name).view(), o))
+    report_.fail(Message::UnknownOption, name);
   (o == Option::Html ? html_ : adjust_) = on;
 }
 
@@ -88,8 +90,10 @@ void Rules::append(Lines& lines, const char* line) {
   t[n] = '\n';
   t[n + 1] = '\0';
   const uint16_t at = pool_.offset(l);
-  if (lines.last) static_cast<Line*>(pool_.at(lines.last))->next = at;
-  else lines.first = at;
+  if (lines.last)
+    static_cast<Line*>(pool_.at(lines.last))->next = at;
+  else
+    lines.first = at;
   lines.last = at;
 }
 
@@ -107,8 +111,8 @@ Setter setter(char letter) {
     Setter set;
   };
   static constexpr Letter kLetters[] = {
-      {'c', &Rules::conversion},   {'o', &Rules::option},       {'p', &Rules::prefix},
-      {'s', &Rules::suffix},       {'P', &Rules::prologue_line}, {'E', &Rules::epilogue_line},
+      {'c', &Rules::conversion}, {'o', &Rules::option},        {'p', &Rules::prefix},
+      {'s', &Rules::suffix},     {'P', &Rules::prologue_line}, {'E', &Rules::epilogue_line},
   };
   for (const Letter& l : kLetters)
     if (l.letter == letter) return l.set;

@@ -3,19 +3,19 @@
 namespace vek::prettyprint {
 
 const Operator kOperators[] = {
-    {"+", 1, kOperator, 0},        {"*", 1, kOperator, 0},       {";", 1, kOperator, 0x4020},
-    {",", 1, kOperator, 0x2},      {"(", 1, kOperator, 0},       {")", 1, kOperator, 0x200},
-    {"[", 1, kOperator, 0},        {"]", 1, kOperator, 0},       {"=", 1, kOperator, 0x3},
-    {"&", 1, kOperator, 0},        {"|", 1, kOperator, 0},       {"^", 1, kOperator, 0},
-    {"@", 1, kOperator, 0},        {"~", 1, kOperator, 0},       {":", 1, kOperator, 0x2},
-    {"::", 2, kOperator, 0},       {":=", 2, kOperator, 0x3},    {"\\", 1, kOperator, 0},
-    {"\\/", 2, kOperator, 0x3},    {"\\=", 2, kOperator, 0x3},   {"<", 1, kOperator, 0},
-    {"<<", 2, kOperator, 0},       {"<=", 2, kOperator, 0x3},    {">", 1, kOperator, 0x3},
-    {">>", 2, kOperator, 0},       {">=", 2, kOperator, 0x3},    {"-", 1, kOperator, 0},
-    {"->", 2, kOperator, 0x2},     {"/", 1, kOperator, 0},       {"/\\", 2, kOperator, 0x3},
-    {".", 1, kOperator, 0},        {"./", 2, kOperator, 0},      {".*", 2, kOperator, 0},
-    {".<", 2, kOperator, 0x3},     {".<=", 3, kOperator, 0x3},   {".>", 2, kOperator, 0x3},
-    {".>=", 3, kOperator, 0x3},    {"#", 1, kOperator, 0x10},    {"mod", 3, kKeyword, 0x3},
+    {"+", 1, kOperator, 0},     {"*", 1, kOperator, 0},     {";", 1, kOperator, 0x4020},
+    {",", 1, kOperator, 0x2},   {"(", 1, kOperator, 0},     {")", 1, kOperator, 0x200},
+    {"[", 1, kOperator, 0},     {"]", 1, kOperator, 0},     {"=", 1, kOperator, 0x3},
+    {"&", 1, kOperator, 0},     {"|", 1, kOperator, 0},     {"^", 1, kOperator, 0},
+    {"@", 1, kOperator, 0},     {"~", 1, kOperator, 0},     {":", 1, kOperator, 0x2},
+    {"::", 2, kOperator, 0},    {":=", 2, kOperator, 0x3},  {"\\", 1, kOperator, 0},
+    {"\\/", 2, kOperator, 0x3}, {"\\=", 2, kOperator, 0x3}, {"<", 1, kOperator, 0},
+    {"<<", 2, kOperator, 0},    {"<=", 2, kOperator, 0x3},  {">", 1, kOperator, 0x3},
+    {">>", 2, kOperator, 0},    {">=", 2, kOperator, 0x3},  {"-", 1, kOperator, 0},
+    {"->", 2, kOperator, 0x2},  {"/", 1, kOperator, 0},     {"/\\", 2, kOperator, 0x3},
+    {".", 1, kOperator, 0},     {"./", 2, kOperator, 0},    {".*", 2, kOperator, 0},
+    {".<", 2, kOperator, 0x3},  {".<=", 3, kOperator, 0x3}, {".>", 2, kOperator, 0x3},
+    {".>=", 3, kOperator, 0x3}, {"#", 1, kOperator, 0x10},  {"mod", 3, kKeyword, 0x3},
     {"", 0, kOperator, 0},
 };
 
@@ -27,11 +27,11 @@ struct Keyword {
 };
 
 constexpr Keyword kKeywords[] = {
-    {"call", 0x3},      {"class", 0x43},   {"const", 0x2813}, {"decl", 0x2813},   {"do", 0x127},
-    {"else", 0x13},     {"end", 0x38},     {"for", 0x3},      {"halt", 0x3},      {"iclass", 0x43},
-    {"idecl", 0x2813},  {"ie", 0x3},       {"if", 0x3},       {"leave", 0x3},     {"loop", 0x3},
-    {"mod", 0x3},       {"module", 0x43},  {"object", 0x2813}, {"packed", 0x1},   {"public", 0xC3},
-    {"return", 0x3},    {"send", 0x3},     {"struct", 0x2813}, {"var", 0x2813},   {"while", 0x3},
+    {"call", 0x3},     {"class", 0x43},  {"const", 0x2813},  {"decl", 0x2813}, {"do", 0x127},
+    {"else", 0x13},    {"end", 0x38},    {"for", 0x3},       {"halt", 0x3},    {"iclass", 0x43},
+    {"idecl", 0x2813}, {"ie", 0x3},      {"if", 0x3},        {"leave", 0x3},   {"loop", 0x3},
+    {"mod", 0x3},      {"module", 0x43}, {"object", 0x2813}, {"packed", 0x1},  {"public", 0xC3},
+    {"return", 0x3},   {"send", 0x3},    {"struct", 0x2813}, {"var", 0x2813},  {"while", 0x3},
 };
 
 struct Name {
@@ -47,7 +47,7 @@ constexpr Name kTargets[] = {
 };
 
 constexpr Name kConversions[] = {
-    {"lc", kLower},   {"lowercase", kLower}, {"uc", kUpper},   {"uppercase", kUpper},
+    {"lc", kLower},    {"lowercase", kLower}, {"uc", kUpper},  {"uppercase", kUpper},
     {"cap", kCapital}, {"capital", kCapital}, {"none", kNone}, {"pass", kNone},
 };
 

@@ -15,15 +15,15 @@ inline constexpr int kClasses = 6;
 // Layout flags of a token in adjust mode.
 namespace layout_flag {
 inline constexpr uint16_t kBlankBefore = 0x0001;
-inline constexpr uint16_t kBlankAfter = 0x0002;   // a tab with kTab
-inline constexpr uint16_t kIndent = 0x0004;       // block level rises after
-inline constexpr uint16_t kOutdent = 0x0008;      // block level falls before
-inline constexpr uint16_t kNewLine = 0x0010;      // begins a line
-inline constexpr uint16_t kEndLine = 0x0020;      // the line ends after it
-inline constexpr uint16_t kEmptyLine = 0x0040;    // an empty line before it
-inline constexpr uint16_t kNoBreak = 0x0080;      // the next token stays on the line
-inline constexpr uint16_t kTopLevel = 0x0100;     // a declaration at the top level
-inline constexpr uint16_t kBlankIdent = 0x0200;   // an identifier after it gets a blank
+inline constexpr uint16_t kBlankAfter = 0x0002;  // a tab with kTab
+inline constexpr uint16_t kIndent = 0x0004;      // block level rises after
+inline constexpr uint16_t kOutdent = 0x0008;     // block level falls before
+inline constexpr uint16_t kNewLine = 0x0010;     // begins a line
+inline constexpr uint16_t kEndLine = 0x0020;     // the line ends after it
+inline constexpr uint16_t kEmptyLine = 0x0040;   // an empty line before it
+inline constexpr uint16_t kNoBreak = 0x0080;     // the next token stays on the line
+inline constexpr uint16_t kTopLevel = 0x0100;    // a declaration at the top level
+inline constexpr uint16_t kBlankIdent = 0x0200;  // an identifier after it gets a blank
 inline constexpr uint16_t kIdentifier = 0x0400;
 inline constexpr uint16_t kTab = 0x0800;
 inline constexpr uint16_t kIsComment = 0x1000;

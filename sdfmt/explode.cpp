@@ -68,8 +68,10 @@ void Pages::finish(const Index* index, Htmlizer& html) {
     work_sink_.flush();
     copy_work_file(first);
   }
-  if (s_.explode) end_page();
-  else frame_.end(out_);
+  if (s_.explode)
+    end_page();
+  else
+    frame_.end(out_);
 }
 
 void Pages::abandon() { page_.reset(); }

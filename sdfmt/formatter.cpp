@@ -61,8 +61,10 @@ int run(const Settings& s) {
   r->out.attach(1, s.indent);
   r->in.attach(0);
   try {
-    if (s.html) r->html_output();
-    else r->reformat();
+    if (s.html)
+      r->html_output();
+    else
+      r->reformat();
     r->out.flush();
     return 0;
   } catch (const Failure& f) {

@@ -14,8 +14,7 @@ namespace vek::sdfmt {
 class Frame {
  public:
   // keywords: the open keyword file, or null.
-  Frame(const Settings& s, Htmlizer& html, LineReader* keywords)
-      : s_(s), html_(html), keywords_(keywords) {}
+  Frame(const Settings& s, Htmlizer& html, LineReader* keywords) : s_(s), html_(html), keywords_(keywords) {}
 
   // The keyword META elements go into the first page only.
   void start(Sink& out, std::string_view title, bool first_page);

@@ -65,11 +65,16 @@ void HtmlWriter::close(Block b) { pages_.body().line(kTags[static_cast<int>(b)].
 
 void HtmlWriter::cell(Sink& out, std::string_view field) {
   const bool head = first_row_ && s_.table_headings;
-  if (head) out.putf(" <TH bgcolor=\"%S\">", {s_.table[0]});
-  else if (s_.table_colours) out.putf(" <TD bgcolor=\"%S\">", {s_.table[1]});
-  else out.put(" <TD>");
-  if (field == ".") out.put("&nbsp;");
-  else html_.write(out, field);
+  if (head)
+    out.putf(" <TH bgcolor=\"%S\">", {s_.table[0]});
+  else if (s_.table_colours)
+    out.putf(" <TD bgcolor=\"%S\">", {s_.table[1]});
+  else
+    out.put(" <TD>");
+  if (field == ".")
+    out.put("&nbsp;");
+  else
+    html_.write(out, field);
   out.line(head ? "</TH>" : "</TD>");
 }
 

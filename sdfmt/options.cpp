@@ -9,9 +9,24 @@ namespace vek::sdfmt {
 namespace {
 
 enum class Effect : uint8_t {
-  Banner, Embed, Frame, Indent, Omit, Reformat, Short, Title, Explode,
-  TableHeadings, Standout, First, Length, Keywords, Colours, Font,
-  TableColours, Style,
+  Banner,
+  Embed,
+  Frame,
+  Indent,
+  Omit,
+  Reformat,
+  Short,
+  Title,
+  Explode,
+  TableHeadings,
+  Standout,
+  First,
+  Length,
+  Keywords,
+  Colours,
+  Font,
+  TableColours,
+  Style,
 };
 
 struct Option {
@@ -21,15 +36,12 @@ struct Option {
 };
 
 constexpr Option kOptions[] = {
-    {'b', 0, Effect::Banner},        {'e', 0, Effect::Embed},
-    {'f', 0, Effect::Frame},         {'i', 0, Effect::Indent},
-    {'o', 0, Effect::Omit},          {'r', 0, Effect::Reformat},
-    {'s', 0, Effect::Short},         {'t', 0, Effect::Title},
-    {'x', 0, Effect::Explode},       {'H', 0, Effect::TableHeadings},
-    {'S', 0, Effect::Standout},      {'h', 1, Effect::First},
-    {'l', 1, Effect::Length},        {'k', 1, Effect::Keywords},
-    {'C', 3, Effect::Colours},       {'F', 1, Effect::Font},
-    {'T', 3, Effect::TableColours},  {'Y', 1, Effect::Style},
+    {'b', 0, Effect::Banner},        {'e', 0, Effect::Embed},        {'f', 0, Effect::Frame},
+    {'i', 0, Effect::Indent},        {'o', 0, Effect::Omit},         {'r', 0, Effect::Reformat},
+    {'s', 0, Effect::Short},         {'t', 0, Effect::Title},        {'x', 0, Effect::Explode},
+    {'H', 0, Effect::TableHeadings}, {'S', 0, Effect::Standout},     {'h', 1, Effect::First},
+    {'l', 1, Effect::Length},        {'k', 1, Effect::Keywords},     {'C', 3, Effect::Colours},
+    {'F', 1, Effect::Font},          {'T', 3, Effect::TableColours}, {'Y', 1, Effect::Style},
 };
 
 constexpr const char* kUsage[] = {
@@ -74,8 +86,10 @@ bool apply(Effect e, const char* const* arg, Settings& s) {
     case Effect::Omit: s.omit_first = true; break;
     case Effect::Reformat:
       // The first r leaves HTML, each further one re-formats harder.
-      if (s.html) s.html = false;
-      else if (s.level < 2) ++s.level;
+      if (s.html)
+        s.html = false;
+      else if (s.level < 2)
+        ++s.level;
       break;
     case Effect::Short: s.short_anchors = true; break;
     case Effect::Title: s.title = true; break;

@@ -9,20 +9,20 @@ namespace vek::sdfmt {
 inline constexpr int kMaxStyles = 16;
 
 struct Settings {
-  bool html = true;            // -r turns it off
-  int level = 0;               // re-format level: 0 to 2 (-rr, -rrr)
-  bool banner = false;         // -b
-  bool toc = true;             // -e turns it off
-  bool frame = false;          // -f, -C, -x; -e turns it off
-  bool indent = false;         // -i
-  bool omit_first = false;     // -o
-  bool short_anchors = false;  // -s
-  bool title = false;          // -t
-  int explode = 0;             // -x 1, -xx 2
-  bool standout = false;       // -S
-  bool table_headings = false; // -H
-  uint16_t first = 1;          // -h N
-  int16_t line_length = 64;    // -l len
+  bool html = true;                // -r turns it off
+  int level = 0;                   // re-format level: 0 to 2 (-rr, -rrr)
+  bool banner = false;             // -b
+  bool toc = true;                 // -e turns it off
+  bool frame = false;              // -f, -C, -x; -e turns it off
+  bool indent = false;             // -i
+  bool omit_first = false;         // -o
+  bool short_anchors = false;      // -s
+  bool title = false;              // -t
+  int explode = 0;                 // -x 1, -xx 2
+  bool standout = false;           // -S
+  bool table_headings = false;     // -H
+  uint16_t first = 1;              // -h N
+  int16_t line_length = 64;        // -l len
   const char* keywords = nullptr;  // -k file
   const char* font = nullptr;      // -F attr
   // -C: background, text, links.

@@ -58,8 +58,10 @@ void Reformatter::fill(std::string_view text) {
     if (!filled_.empty() && static_cast<long>(filled_.size() + 1 + word.size()) < s_.line_length) {
       filled_ += ' ';
     } else if (!filled_.empty()) {
-      if (s_.level >= 2) justify(out_, filled_, s_.line_length);
-      else out_.line(filled_);
+      if (s_.level >= 2)
+        justify(out_, filled_, s_.line_length);
+      else
+        out_.line(filled_);
       filled_.clear();
     }
     filled_ += word;

@@ -26,8 +26,10 @@ void Index::link(Sink& out, Htmlizer& html, const Entry& e, Number& counters, co
   if (!s.explode) {
     out.put('#');
     // The anchor the heading received: its number, or its short name.
-    if (s.short_anchors) out.put(anchor_name(e.number, e.section, s));
-    else out.put(text.substr(0, text.find(' ')));
+    if (s.short_anchors)
+      out.put(anchor_name(e.number, e.section, s));
+    else
+      out.put(text.substr(0, text.find(' ')));
   } else if (s.explode == 2) {
     out.put(page_name(counters));
   } else if (e.section) {

@@ -26,13 +26,12 @@ struct ColorMenu {
 };
 
 constexpr MenuEntry kEditorMenu[] = {
-    {'t', "Text color"},    {'s', "Standout color"},    {'b', "Marked Block color"},
-    {'h', "Hotkey color"},  {'l', "Status line color"}, {'m', "Message color"},
-    {'g', "Background color"}, {'x', "Exit"}};
-constexpr ColorEntry kEditorColors[] = {
-    {kTextColor, "editor text"}, {kStandoutColor, "standout text"}, {kMarkColor, "marked block"},
-    {kHotkeyColor, "hotkey"},    {kStatusColor, "status line"},     {kMessageColor, "message"},
-    {kBackgroundColor, "background"}};
+    {'t', "Text color"},        {'s', "Standout color"}, {'b', "Marked Block color"}, {'h', "Hotkey color"},
+    {'l', "Status line color"}, {'m', "Message color"},  {'g', "Background color"},   {'x', "Exit"}};
+constexpr ColorEntry kEditorColors[] = {{kTextColor, "editor text"},     {kStandoutColor, "standout text"},
+                                        {kMarkColor, "marked block"},    {kHotkeyColor, "hotkey"},
+                                        {kStatusColor, "status line"},   {kMessageColor, "message"},
+                                        {kBackgroundColor, "background"}};
 
 constexpr MenuEntry kMenuMenu[] = {
     {'t', "Menu text color"}, {'f', "Menu frame color"}, {'b', "Menu bar color"}, {'x', "Exit"}};
@@ -41,16 +40,16 @@ constexpr ColorEntry kMenuColors[] = {
 
 constexpr MenuEntry kPromptMenu[] = {
     {'t', "Prompt text color"}, {'s', "Prompt smart default color"}, {'x', "Exit"}};
-constexpr ColorEntry kPromptColors[] = {
-    {kPromptColor, "prompt text"}, {kPromptDflColor, "smart default"}};
+constexpr ColorEntry kPromptColors[] = {{kPromptColor, "prompt text"}, {kPromptDflColor, "smart default"}};
 
 constexpr MenuEntry kFileBoxMenu[] = {
-    {'f', "Filebox frame color"}, {'b', "Filebox background color"}, {'t', "Filebox text color"},
+    {'f', "Filebox frame color"},         {'b', "Filebox background color"},    {'t', "Filebox text color"},
     {'s', "Filebox standout text color"}, {'e', "Filebox selection bar color"}, {'x', "Exit"}};
-constexpr ColorEntry kFileBoxColors[] = {
-    {kFboxFrameColor, "fbox frame"}, {kFboxBgColor, "fbox background"},
-    {kFboxTextColor, "fbox text"},   {kFboxHighColor, "fbox standout text"},
-    {kFboxBarColor, "fbox selection bar"}};
+constexpr ColorEntry kFileBoxColors[] = {{kFboxFrameColor, "fbox frame"},
+                                         {kFboxBgColor, "fbox background"},
+                                         {kFboxTextColor, "fbox text"},
+                                         {kFboxHighColor, "fbox standout text"},
+                                         {kFboxBarColor, "fbox selection bar"}};
 
 constexpr MenuEntry kFormMenu[] = {
     {'b', "Form text color"}, {'f', "Form field color"}, {'s', "Form selection bar color"}, {'x', "Exit"}};
@@ -58,22 +57,22 @@ constexpr ColorEntry kFormColorEntries[] = {
     {kFormColor, "form text"}, {kFormFieldColor, "form fields"}, {kFormBarColor, "form selection bar"}};
 
 constexpr ColorMenu kColorMenus[] = {
-    {kEditorMenu, kEditorColors}, {kMenuMenu, kMenuColors},      {kPromptMenu, kPromptColors},
+    {kEditorMenu, kEditorColors},   {kMenuMenu, kMenuColors},       {kPromptMenu, kPromptColors},
     {kFileBoxMenu, kFileBoxColors}, {kFormMenu, kFormColorEntries},
 };
 
 constexpr MenuEntry kSetupMenu[] = {
-    {'e', "Editor colors..."}, {'m', "Menu colors..."},  {'p', "Prompt colors..."},
+    {'e', "Editor colors..."},  {'m', "Menu colors..."}, {'p', "Prompt colors..."},
     {'f', "Filebox colors..."}, {'o', "Form colors..."}, {'r', "Frame characters"},
-    {'l', "Load color set"},   {'s', "Save color set"},  {'x', "Exit"}};
+    {'l', "Load color set"},    {'s', "Save color set"}, {'x', "Exit"}};
 enum SetupChoice { kFrames = 5, kLoad, kSave };
 
 constexpr MenuEntry kFrameMenu[] = {
     {'b', "Blank frame set"}, {'a', "ASCII frame set"}, {'i', "IBM frame set"}, {'x', "Exit"}};
 constexpr const char* kFrameSets[] = {kBlankFrame, kAsciiFrame, kIbmFrame};
 
-constexpr MenuEntry kOverwriteMenu[] = {
-    {'c', "Choose different name"}, {'o', "Overwrite existing color set"}};
+constexpr MenuEntry kOverwriteMenu[] = {{'c', "Choose different name"},
+                                        {'o', "Overwrite existing color set"}};
 
 constexpr int kPickerColumn = 8, kPickerRow = 4;
 
@@ -103,8 +102,8 @@ void load_color_set(Session& s) {
   char chosen[kFileBoxResult];
   std::string dir = expand(s.settings.text(kVedoPath), s.settings, s.env);
   const char* suffix = s.settings.number(kDosFlag) ? ".CS" : ".cs";
-  const char* path = file_box(s.screen, s.sys, 10, 2, 40, 12, kOwnColors, kOwnFrame,
-                              "[Select Color Set]", dir.c_str(), suffix, chosen);
+  const char* path = file_box(s.screen, s.sys, 10, 2, 40, 12, kOwnColors, kOwnFrame, "[Select Color Set]",
+                              dir.c_str(), suffix, chosen);
   s.preview();
   if (!path) return;
   ReadResult r = read_settings(path, s.settings);

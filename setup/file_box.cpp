@@ -26,11 +26,20 @@ struct List {
 
 class FileBox {
  public:
-  FileBox(Screen& screen, system::System& sys, int col, int row, int width, int height,
-          const Colors& colors, Frame frame, const char* title, const char* suffix)
-      : s_(screen), sys_(sys), col_(col), row_(row), width_(width), height_(height),
-        colors_(colors), frame_(frame), title_(title), suffix_(suffix),
-        pane_((width - 6) / 2), lines_(height - 3) {}
+  FileBox(Screen& screen, system::System& sys, int col, int row, int width, int height, const Colors& colors,
+          Frame frame, const char* title, const char* suffix)
+      : s_(screen),
+        sys_(sys),
+        col_(col),
+        row_(row),
+        width_(width),
+        height_(height),
+        colors_(colors),
+        frame_(frame),
+        title_(title),
+        suffix_(suffix),
+        pane_((width - 6) / 2),
+        lines_(height - 3) {}
 
   // False when nothing was chosen; else result holds the chosen path.
   bool run(const char* dir, char* result) {
@@ -93,8 +102,7 @@ class FileBox {
   int list_row(const List& l) const { return row_ + 2 + l.sel - l.top; }
 
   void draw_frame() {
-    s_.framed_box(col_, row_, col_ + width_, row_ + height_ + 1, colors_[kArea], colors_[kFrame],
-                  frame_);
+    s_.framed_box(col_, row_, col_ + width_, row_ + height_ + 1, colors_[kArea], colors_[kFrame], frame_);
     int n = static_cast<int>(std::strlen(title_));
     s_.text(col_ + (width_ - n) / 2, row_, colors_[kFrame], title_);
   }
@@ -275,8 +283,7 @@ const char* file_box(Screen& screen, system::System& sys, int col, int row, int 
   if (system::System::getdir(home, sizeof home) < 0) return nullptr;
   sys.init();
   screen.begin();
-  bool chosen = FileBox(screen, sys, col, row, width, height, colors, frame, title, suffix)
-                    .run(dir, result);
+  bool chosen = FileBox(screen, sys, col, row, width, height, colors, frame, title, suffix).run(dir, result);
   screen.end();
   system::System::chdir(home);
   sys.fini();

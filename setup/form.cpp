@@ -18,8 +18,16 @@ class Form {
  public:
   Form(Screen& screen, int col, int row, int width, int height, const Colors& colors,
        const Colors& field_colors, Frame frame, const FormKeys& keys, std::span<FormItem> items)
-      : s_(screen), col_(col), row_(row), right_(col + width), bottom_(row + height),
-        colors_(colors), field_(field_colors), frame_(frame), keys_(keys), items_(items) {}
+      : s_(screen),
+        col_(col),
+        row_(row),
+        right_(col + width),
+        bottom_(row + height),
+        colors_(colors),
+        field_(field_colors),
+        frame_(frame),
+        keys_(keys),
+        items_(items) {}
 
   void run() {
     draw();
@@ -143,8 +151,8 @@ void form(Screen& screen, int col, int row, int width, int height, const Colors*
   if (width >= kWidestForm) return;
   const Colors& c = colors ? *colors : kFormColors;
   screen.begin();
-  Form(screen, col, row, width, height, c, field_colors ? *field_colors : c,
-       frame ? frame : "      ", keys ? *keys : kFormKeys, items)
+  Form(screen, col, row, width, height, c, field_colors ? *field_colors : c, frame ? frame : "      ",
+       keys ? *keys : kFormKeys, items)
       .run();
   screen.end();
 }

@@ -67,7 +67,6 @@ inline constexpr Colors kFormColors = {0x70, 0x70, 0x70, 0x07, 0x07};
 // Runs the form until it is left. Null colours, frame or keys take the
 // defaults: kFormColors, six blanks, kFormKeys.
 void form(Screen& screen, int col, int row, int width, int height, const Colors* colors,
-          const Colors* field_colors, Frame frame, const FormKeys* keys,
-          std::span<FormItem> items);
+          const Colors* field_colors, Frame frame, const FormKeys* keys, std::span<FormItem> items);
 
 }  // namespace vek::setup

@@ -11,10 +11,15 @@ constexpr int kWidestField = 128;
 
 class LineEditor {
  public:
-  LineEditor(Screen& screen, int col, int row, int width, int size, const Colors& colors,
-             char* buffer)
-      : s_(screen), col_(col), row_(row), width_(width), size_(size), colors_(colors),
-        buf_(buffer), length_(static_cast<int>(std::strlen(buffer))) {
+  LineEditor(Screen& screen, int col, int row, int width, int size, const Colors& colors, char* buffer)
+      : s_(screen),
+        col_(col),
+        row_(row),
+        width_(width),
+        size_(size),
+        colors_(colors),
+        buf_(buffer),
+        length_(static_cast<int>(std::strlen(buffer))) {
     cursor_ = length_;
     scroll_ = std::max(cursor_ - width_ + 1, 0);
   }
@@ -123,8 +128,8 @@ class LineEditor {
 
 }  // namespace
 
-int edit(Screen& screen, int col, int row, int width, int size, const Colors& colors,
-         char* buffer, std::span<const int> exit_keys) {
+int edit(Screen& screen, int col, int row, int width, int size, const Colors& colors, char* buffer,
+         std::span<const int> exit_keys) {
   // A field too wide to edit ends at once, as if left.
   if (width > kWidestField || width < 1) return keys::kEscape;
   screen.begin();

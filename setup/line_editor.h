@@ -12,7 +12,7 @@ namespace vek::setup {
 // key that ended editing: Enter, Escape or one of exit_keys. The text
 // first shows as the smart default, which the first typed character
 // replaces.
-int edit(Screen& screen, int col, int row, int width, int size, const Colors& colors,
-         char* buffer, std::span<const int> exit_keys);
+int edit(Screen& screen, int col, int row, int width, int size, const Colors& colors, char* buffer,
+         std::span<const int> exit_keys);
 
 }  // namespace vek::setup

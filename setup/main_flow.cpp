@@ -12,13 +12,13 @@ namespace vek::setup {
 
 namespace {
 
-constexpr MenuEntry kMainMenu[] = {
-    {'g', "Global setup..."},  {'e', "Editor setup..."}, {'c', "Compiler setup..."},
-    {'o', "Color setup..."},   {'s', "Save and exit"},   {'x', "Exit without saving"}};
+constexpr MenuEntry kMainMenu[] = {{'g', "Global setup..."},   {'e', "Editor setup..."},
+                                   {'c', "Compiler setup..."}, {'o', "Color setup..."},
+                                   {'s', "Save and exit"},     {'x', "Exit without saving"}};
 enum MainChoice { kGlobal, kEditor, kCompiler, kColor, kSave, kQuit };
 
-constexpr MenuEntry kSaveMenu[] = {
-    {'r', "Replace default configuration"}, {'s', "Save as local configuration"}};
+constexpr MenuEntry kSaveMenu[] = {{'r', "Replace default configuration"},
+                                   {'s', "Save as local configuration"}};
 constexpr MenuEntry kQuitMenu[] = {{'y', "[Y] Quit (lose changes)"}, {'n', "[N] Do not quit"}};
 
 constexpr int kWidestScreen = 128;

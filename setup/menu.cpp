@@ -13,8 +13,14 @@ class Menu {
  public:
   Menu(Screen& screen, int col, int row, int visible, const Colors& colors, Frame frame,
        std::span<const MenuEntry> entries, std::span<const char* const> descriptions)
-      : s_(screen), col_(col), row_(row), colors_(colors), frame_(frame), entries_(entries),
-        descriptions_(descriptions), count_(static_cast<int>(entries.size())),
+      : s_(screen),
+        col_(col),
+        row_(row),
+        colors_(colors),
+        frame_(frame),
+        entries_(entries),
+        descriptions_(descriptions),
+        count_(static_cast<int>(entries.size())),
         width_(longest_entry(entries)) {
     visible_ = visible <= 0 || visible > count_ ? count_ : visible;
   }
@@ -42,8 +48,8 @@ class Menu {
 
  private:
   void draw() {
-    s_.framed_box(col_, row_, col_ + width_ + 4, row_ + visible_ + 2, colors_[kArea],
-                  colors_[kFrame], frame_);
+    s_.framed_box(col_, row_, col_ + width_ + 4, row_ + visible_ + 2, colors_[kArea], colors_[kFrame],
+                  frame_);
     for (int i = top_; i < top_ + visible_; ++i) line(i);
     describe();
   }
@@ -98,8 +104,8 @@ int longest_entry(std::span<const MenuEntry> entries) {
   return static_cast<int>(n);
 }
 
-int menu(Screen& screen, int col, int row, int selected, int visible, const Colors& colors,
-         Frame frame, std::span<const MenuEntry> entries, std::span<const char* const> descriptions) {
+int menu(Screen& screen, int col, int row, int selected, int visible, const Colors& colors, Frame frame,
+         std::span<const MenuEntry> entries, std::span<const char* const> descriptions) {
   if (longest_entry(entries) > kLongestEntry) return kMenuTooWide;
   if (entries.empty()) return kNoChoice;
   screen.begin();

@@ -21,9 +21,8 @@ inline constexpr int kMenuTooWide = -2;
 // when an entry is longer than 79 characters. visible 0 shows all entries.
 // With descriptions (one per entry), the selected one is shown on the
 // screen's last row.
-int menu(Screen& screen, int col, int row, int selected, int visible, const Colors& colors,
-         Frame frame, std::span<const MenuEntry> entries,
-         std::span<const char* const> descriptions = {});
+int menu(Screen& screen, int col, int row, int selected, int visible, const Colors& colors, Frame frame,
+         std::span<const MenuEntry> entries, std::span<const char* const> descriptions = {});
 
 // The length of the longest entry text.
 int longest_entry(std::span<const MenuEntry> entries);

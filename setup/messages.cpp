@@ -26,9 +26,7 @@ std::string message_text(Message m, str::Arg arg) {
   return str::format(kText[static_cast<size_t>(m)], {arg});
 }
 
-void show(Screen& screen, Message m, str::Arg arg) {
-  message(screen, kText[static_cast<size_t>(m)], arg);
-}
+void show(Screen& screen, Message m, str::Arg arg) { message(screen, kText[static_cast<size_t>(m)], arg); }
 
 void report(std::string_view text) {
   std::string line = "VEDOCONF: ";

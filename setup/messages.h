@@ -12,7 +12,7 @@
 namespace vek::setup {
 
 enum class Message : uint8_t {
-  ConfigError,      // a bad line in the rc file
+  ConfigError,  // a bad line in the rc file
   SaveError,
   ColorSetOpen,
   ColorSetInvalid,  // a bad line in a colour set

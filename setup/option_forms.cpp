@@ -17,8 +17,8 @@ constexpr int kZoomColumns = 64, kZoomRows = 18, kFullWidth = 80;
 
 // Runs a form of the given size in the middle of the screen.
 void centred_form(Session& s, int width, int height, std::span<FormItem> items) {
-  form(s.screen, (s.screen.columns() - width) / 2, (s.screen.rows() - height) / 2, width, height,
-       &kOwnColors, &kOwnColors, kOwnFrame, &kFormKeys, items);
+  form(s.screen, (s.screen.columns() - width) / 2, (s.screen.rows() - height) / 2, width, height, &kOwnColors,
+       &kOwnColors, kOwnFrame, &kFormKeys, items);
 }
 
 FormItem on_off(int row, Settings& st, Key k) { return FormItem::choice(28, row, st.word(k), kOnOff); }
@@ -60,12 +60,18 @@ void editor_options(Session& s) {
   str::numtostr(tab, st.number(kEditTabsize) & 15, 10);
   FormItem items[] = {
       FormItem::label(5, 1, "Editor Options"),
-      FormItem::label(5, 3, "Asynchronous mode"),   on_off(3, st, kEditAsyncmode),
-      FormItem::label(5, 4, "Allow control chars"), on_off(4, st, kEditShowctl),
-      FormItem::label(5, 5, "Visual blocks"),       on_off(5, st, kEditVisualblocks),
-      FormItem::label(5, 6, "Autoindent"),          on_off(6, st, kEditAutoindent),
-      FormItem::label(5, 7, "Autosave on Compile"), on_off(7, st, kEditAutosave),
-      FormItem::label(5, 8, "Autocompile on Run"),  on_off(8, st, kEditAutocompile),
+      FormItem::label(5, 3, "Asynchronous mode"),
+      on_off(3, st, kEditAsyncmode),
+      FormItem::label(5, 4, "Allow control chars"),
+      on_off(4, st, kEditShowctl),
+      FormItem::label(5, 5, "Visual blocks"),
+      on_off(5, st, kEditVisualblocks),
+      FormItem::label(5, 6, "Autoindent"),
+      on_off(6, st, kEditAutoindent),
+      FormItem::label(5, 7, "Autosave on Compile"),
+      on_off(7, st, kEditAutosave),
+      FormItem::label(5, 8, "Autocompile on Run"),
+      on_off(8, st, kEditAutocompile),
       FormItem::label(5, 9, "Tab Size (chars)"),
       FormItem::input(28, 9, tab, 2, 2),
       FormItem::done(17, 11, "[Done]"),
@@ -80,14 +86,22 @@ void compiler_options(Session& s) {
   Word target = std::strcmp(st.text(kVekTarget), "Vcode") == 0 ? 0 : 1;
   FormItem items[] = {
       FormItem::label(5, 1, "VEK Compiler Options"),
-      FormItem::label(5, 3, "Binary directory"),    FormItem::input(28, 3, st.buffer(kVekBindir), 20, 128),
-      FormItem::label(5, 4, "Class directory"),     FormItem::input(28, 4, st.buffer(kVekClassdir), 20, 128),
-      FormItem::label(5, 5, "Library directory"),   FormItem::input(28, 5, st.buffer(kVekLibdir), 20, 128),
-      FormItem::label(5, 6, "Temporary directory"), FormItem::input(28, 6, st.buffer(kVekTmpdir), 20, 128),
-      FormItem::label(5, 7, "Target"),              FormItem::choice(28, 7, &target, kTarget),
-      FormItem::label(5, 8, "Vcode optimization"),  on_off(8, st, kVekOptimize),
-      FormItem::label(5, 9, "Dead procedure filter"), on_off(9, st, kVekDpfilter),
-      FormItem::label(5, 10, "Additional flags"),   FormItem::input(28, 10, st.buffer(kVekFlags), 20, 128),
+      FormItem::label(5, 3, "Binary directory"),
+      FormItem::input(28, 3, st.buffer(kVekBindir), 20, 128),
+      FormItem::label(5, 4, "Class directory"),
+      FormItem::input(28, 4, st.buffer(kVekClassdir), 20, 128),
+      FormItem::label(5, 5, "Library directory"),
+      FormItem::input(28, 5, st.buffer(kVekLibdir), 20, 128),
+      FormItem::label(5, 6, "Temporary directory"),
+      FormItem::input(28, 6, st.buffer(kVekTmpdir), 20, 128),
+      FormItem::label(5, 7, "Target"),
+      FormItem::choice(28, 7, &target, kTarget),
+      FormItem::label(5, 8, "Vcode optimization"),
+      on_off(8, st, kVekOptimize),
+      FormItem::label(5, 9, "Dead procedure filter"),
+      on_off(9, st, kVekDpfilter),
+      FormItem::label(5, 10, "Additional flags"),
+      FormItem::input(28, 10, st.buffer(kVekFlags), 20, 128),
       FormItem::done(22, 12, "[Done]"),
   };
   centred_form(s, 54, 14, items);

@@ -16,8 +16,7 @@ Environment Environment::from_process() {
 
 namespace {
 
-std::string expand_from(std::string_view path, const Settings& s, const Environment& env,
-                        bool base) {
+std::string expand_from(std::string_view path, const Settings& s, const Environment& env, bool base) {
   struct Prefix {
     std::string_view text;
     int which;  // 0 HOME, 1 vedo-path, 2 VEKDIR

@@ -19,21 +19,15 @@ struct Sample {
 };
 
 constexpr Sample kTexts[] = {
-    {0, 3, kTextColor, "Normal text"},
-    {0, 4, kMarkColor, "Marked block text"},
-    {0, 5, kStandoutColor, "Stand-out text"},
-    {21, 3, kMenuColor, "Menu item"},
-    {21, 4, kMenuBarColor, "Menu bar "},
-    {4, 8, kFormColor, "Form text"},
-    {4, 9, kFormFieldColor, "Form field"},
-    {4, 10, kFormBarColor, "Form bar"},
+    {0, 3, kTextColor, "Normal text"},        {0, 4, kMarkColor, "Marked block text"},
+    {0, 5, kStandoutColor, "Stand-out text"}, {21, 3, kMenuColor, "Menu item"},
+    {21, 4, kMenuBarColor, "Menu bar "},      {4, 8, kFormColor, "Form text"},
+    {4, 9, kFormFieldColor, "Form field"},    {4, 10, kFormBarColor, "Form bar"},
 };
 
 constexpr Sample kFileBox[] = {
-    {21, 7, kFboxFrameColor, "Filebox frame"},
-    {21, 12, kFboxBgColor, "Filebox background"},
-    {21, 9, kFboxTextColor, "Filename text"},
-    {21, 10, kFboxHighColor, "Highlighted text"},
+    {21, 7, kFboxFrameColor, "Filebox frame"},     {21, 12, kFboxBgColor, "Filebox background"},
+    {21, 9, kFboxTextColor, "Filename text"},      {21, 10, kFboxHighColor, "Highlighted text"},
     {21, 11, kFboxBarColor, "Selection bar     "},
 };
 

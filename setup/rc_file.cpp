@@ -82,15 +82,13 @@ bool file_exists(const std::string& path) {
 
 bool in_color_set(Key k) {
   const char* name = kKeys[k].name;
-  return str::find(name, "screen") >= 0 || str::find(name, "color") >= 0 ||
-         str::find(name, "frame") >= 0;
+  return str::find(name, "screen") >= 0 || str::find(name, "color") >= 0 || str::find(name, "frame") >= 0;
 }
 
 ReadResult read_settings(const char* path, Settings& s) {
   io::Stream in;
   char buffer[1024];
-  if (in.open(path, buffer, sizeof buffer, io::kRead | io::kCrLfIn) < 0)
-    return {ReadResult::CannotOpen, 0};
+  if (in.open(path, buffer, sizeof buffer, io::kRead | io::kCrLfIn) < 0) return {ReadResult::CannotOpen, 0};
   char line[kLineSize + 1];
   int number = 0;
   while (long n = in.reads(line, kLineSize)) {

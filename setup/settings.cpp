@@ -12,8 +12,7 @@ constexpr KeyInfo text(const char* name, uint16_t size, const char* dfl) {
 constexpr KeyInfo number(const char* name, Word dfl) { return {name, Type::Number, 0, "", dfl}; }
 constexpr KeyInfo color(const char* name, Word dfl) { return {name, Type::Color, 0, "", dfl}; }
 
-constexpr const char* kColorNames[] = {"black", "blue", "green", "cyan",
-                                       "red",   "magenta", "yellow", "grey"};
+constexpr const char* kColorNames[] = {"black", "blue", "green", "cyan", "red", "magenta", "yellow", "grey"};
 constexpr std::string_view kLight = "light-";
 
 // The work files that default elsewhere in DOS mode, with those defaults.

@@ -29,8 +29,10 @@ bool Output::flush() {
   while (done < len_ && !failed_) {
     ssize_t n = ::write(fd_, buf_.data() + done, len_ - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) failed_ = true;
-    else done += static_cast<size_t>(n);
+    if (n <= 0)
+      failed_ = true;
+    else
+      done += static_cast<size_t>(n);
   }
   len_ = 0;
   return !failed_;

@@ -8,9 +8,9 @@
 
 namespace vek::vcode {
 
-inline constexpr uint8_t kMagic = 0xCD;    // the INIT opcode, first byte of every file
+inline constexpr uint8_t kMagic = 0xCD;  // the INIT opcode, first byte of every file
 inline constexpr uint16_t kVersion = 7;
-inline constexpr int kCount = 89;          // instruction numbers 0 .. 88
+inline constexpr int kCount = 89;  // instruction numbers 0 .. 88
 inline constexpr uint8_t kHasOperands = 0x80;
 
 // Operand kinds, with the letters the dumper prints for them.
@@ -18,21 +18,104 @@ enum class Operands : uint8_t { None, N, NN, NB, NNB };
 
 // Instruction numbers (the low 7 bits of the opcode byte).
 enum Op : uint8_t {
-  GLUE, HINT, CLAB, DLAB, DATA, CREF, DREF, VEC, STR, HDR, END, MHDR, ENDM, POP, DUP, SWAP,
-  STACK, CLEAN, NEG, LNOT, BNOT, MUL, DIV, UMUL, UDIV, MOD, ADD, SUB, BAND, BOR, BXOR, BSHL,
-  BSHR, EQU, NEQU, LESS, GRTR, LTEQ, GTEQ, ULESS, UGRTR, ULTEQ, UGTEQ, LDG, LDGV, LDL, LDLV,
-  LDI, LDIV, LDLAB, NUM, SELF, DEREF, DREFB, NORM, NORMB, SAVG, SAVL, SAVI, STORE, STORB, BRF,
-  BRT, NBRF, NBRT, JUMP, UNEXT, DNEXT, HALT, CALL, CALR, CALX, SYS, LIB, ICALL, ICALX, LINE,
-  INIT, INCG, INCI, INCL, PUB, EXT, IPROC, IREF, CMAP, GSYM, LSYM, ISYM,
+  GLUE,
+  HINT,
+  CLAB,
+  DLAB,
+  DATA,
+  CREF,
+  DREF,
+  VEC,
+  STR,
+  HDR,
+  END,
+  MHDR,
+  ENDM,
+  POP,
+  DUP,
+  SWAP,
+  STACK,
+  CLEAN,
+  NEG,
+  LNOT,
+  BNOT,
+  MUL,
+  DIV,
+  UMUL,
+  UDIV,
+  MOD,
+  ADD,
+  SUB,
+  BAND,
+  BOR,
+  BXOR,
+  BSHL,
+  BSHR,
+  EQU,
+  NEQU,
+  LESS,
+  GRTR,
+  LTEQ,
+  GTEQ,
+  ULESS,
+  UGRTR,
+  ULTEQ,
+  UGTEQ,
+  LDG,
+  LDGV,
+  LDL,
+  LDLV,
+  LDI,
+  LDIV,
+  LDLAB,
+  NUM,
+  SELF,
+  DEREF,
+  DREFB,
+  NORM,
+  NORMB,
+  SAVG,
+  SAVL,
+  SAVI,
+  STORE,
+  STORB,
+  BRF,
+  BRT,
+  NBRF,
+  NBRT,
+  JUMP,
+  UNEXT,
+  DNEXT,
+  HALT,
+  CALL,
+  CALR,
+  CALX,
+  SYS,
+  LIB,
+  ICALL,
+  ICALX,
+  LINE,
+  INIT,
+  INCG,
+  INCI,
+  INCL,
+  PUB,
+  EXT,
+  IPROC,
+  IREF,
+  CMAP,
+  GSYM,
+  LSYM,
+  ISYM,
 };
 static_assert(ISYM == kCount - 1);
 
 struct OpInfo {
-  uint8_t code;        // the opcode byte as written: bit 7 set exactly when operands follow
-  const char* name;    // upper case, as listed and reported
+  uint8_t code;      // the opcode byte as written: bit 7 set exactly when operands follow
+  const char* name;  // upper case, as listed and reported
   Operands operands;
-  bool label;          // the first operand is a label number
-  bool directive;      // never executed; consumed by the loader
+  bool label;      // the first operand is a label number
+  bool directive;  // never executed; consumed by the loader
 };
 
 // Indexed by instruction number.
@@ -53,23 +136,25 @@ const char* operand_letters(Operands kind);
 // set, a second for 0xCD to 0xD8; a byte string counted by the first word
 // (STR, LIB) or by the second (PUB, EXT, IPROC, IREF, GSYM, LSYM, ISYM).
 struct Layout {
-  uint8_t words;       // 0, 1 or 2
-  int8_t count_word;   // -1 no byte string, 0 counted by the first word, 1 by the second
+  uint8_t words;      // 0, 1 or 2
+  int8_t count_word;  // -1 no byte string, 0 counted by the first word, 1 by the second
 };
 constexpr Layout layout(uint8_t byte) {
   Layout l{0, -1};
   if (byte & kHasOperands) l.words = (byte >= 0xCD && byte <= 0xD8) ? 2 : 1;
-  if (byte == 0x88 || byte == 0xC9) l.count_word = 0;
-  else if ((byte >= 0xD1 && byte <= 0xD4) || (byte >= 0xD6 && byte <= 0xD8)) l.count_word = 1;
+  if (byte == 0x88 || byte == 0xC9)
+    l.count_word = 0;
+  else if ((byte >= 0xD1 && byte <= 0xD4) || (byte >= 0xD6 && byte <= 0xD8))
+    l.count_word = 1;
   return l;
 }
 
 // One decoded instruction or directive.
 struct Insn {
-  uint8_t op = 0;        // the opcode byte
-  uint16_t a = 0;        // first operand word
-  uint16_t b = 0;        // second operand word
-  std::string bytes;     // the byte string of STR, LIB, PUB, EXT, IPROC, IREF, GSYM, LSYM, ISYM
+  uint8_t op = 0;     // the opcode byte
+  uint16_t a = 0;     // first operand word
+  uint16_t b = 0;     // second operand word
+  std::string bytes;  // the byte string of STR, LIB, PUB, EXT, IPROC, IREF, GSYM, LSYM, ISYM
 
   uint8_t number() const { return vcode::number(op); }
   bool is(Op o) const { return op == kTable[o].code; }
@@ -133,10 +218,16 @@ class Builder {
   Builder& op(Op o) { return put(o, 0, 0, {}); }
   Builder& op(Op o, uint16_t a) { return put(o, a, 0, {}); }
   Builder& op(Op o, uint16_t a, uint16_t b) { return put(o, a, b, {}); }
-  Builder& str(Op o, std::string_view bytes);                  // STR, LIB
-  Builder& name(Op o, uint16_t a, std::string_view bytes);     // PUB, EXT, IPROC, IREF, xSYM
-  Builder& raw(std::string_view bytes) { out_.append(bytes); return *this; }
-  Builder& byte(uint8_t v) { out_.push_back(static_cast<char>(v)); return *this; }
+  Builder& str(Op o, std::string_view bytes);               // STR, LIB
+  Builder& name(Op o, uint16_t a, std::string_view bytes);  // PUB, EXT, IPROC, IREF, xSYM
+  Builder& raw(std::string_view bytes) {
+    out_.append(bytes);
+    return *this;
+  }
+  Builder& byte(uint8_t v) {
+    out_.push_back(static_cast<char>(v));
+    return *this;
+  }
   Builder& word(uint16_t v);
   const std::string& bytes() const { return out_; }
   operator const std::string&() const { return out_; }

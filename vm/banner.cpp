@@ -13,9 +13,8 @@ void print_banner() {
   constexpr int kBytesPerWord = 2;
   char line[128];
   std::string text = "VKX -- Virtual Vcode Machine, Version 5.5 (Vcode7)\n";
-  std::snprintf(line, sizeof line, "BPW = %d, Text = %dKB, Data = %dKB, Labels = %d\n",
-                kBytesPerWord, static_cast<int>(kSpace / 1024), static_cast<int>(kSpace / 1024),
-                kLabels);
+  std::snprintf(line, sizeof line, "BPW = %d, Text = %dKB, Data = %dKB, Labels = %d\n", kBytesPerWord,
+                static_cast<int>(kSpace / 1024), static_cast<int>(kSpace / 1024), kLabels);
   text += line;
   const char* sep = "Extensions = ";
   for (const Extension& x : extensions()) {

@@ -202,22 +202,19 @@ int32_t cvalist(Machine& m, const Arg* a) {
 }
 
 const Entry kCore[] = {
-    {"vek_bpw", bpw},         {"vek_memcopy", memcopy}, {"vek_memcomp", memcomp},
-    {"vek_memfill", memfill}, {"vek_memscan", memscan}, {"vek_getarg", getarg},
-    {"vek_getenv", getenv},   {"vek_open", open},       {"vek_read", read},
-    {"vek_write", write},     {"vek_newline", newline}, {"vek_seek", seek},
-    {"vek_close", close},     {"vek_rename", rename},   {"vek_remove", remove},
-    {"vek_cvalist", cvalist},
+    {"vek_bpw", bpw},         {"vek_memcopy", memcopy}, {"vek_memcomp", memcomp}, {"vek_memfill", memfill},
+    {"vek_memscan", memscan}, {"vek_getarg", getarg},   {"vek_getenv", getenv},   {"vek_open", open},
+    {"vek_read", read},       {"vek_write", write},     {"vek_newline", newline}, {"vek_seek", seek},
+    {"vek_close", close},     {"vek_rename", rename},   {"vek_remove", remove},   {"vek_cvalist", cvalist},
 };
 
 }  // namespace
 
 // SYS n: the service, its argument count and its address arguments.
 const Primitive kPrimitiveTable[kPrimitives] = {
-    {nop, 0, 0},      {bpw, 0, 0},    {memcopy, 3, 3}, {memcomp, 3, 3}, {memfill, 3, 1},
-    {memscan, 3, 1},  {getarg, 3, 2}, {getenv, 3, 3},  {open, 2, 1},    {read, 3, 2},
-    {write, 3, 2},    {newline, 1, 1}, {seek, 3, 0},   {close, 1, 0},   {rename, 2, 3},
-    {remove, 1, 1},   {cvalist, 4, 12},
+    {nop, 0, 0},    {bpw, 0, 0},    {memcopy, 3, 3}, {memcomp, 3, 3}, {memfill, 3, 1},  {memscan, 3, 1},
+    {getarg, 3, 2}, {getenv, 3, 3}, {open, 2, 1},    {read, 3, 2},    {write, 3, 2},    {newline, 1, 1},
+    {seek, 3, 0},   {close, 1, 0},  {rename, 2, 3},  {remove, 1, 1},  {cvalist, 4, 12},
 };
 
 std::span<const Entry> core_procedures() { return kCore; }

@@ -15,8 +15,8 @@ namespace {
 constexpr int kFaultStatus = 2;
 
 // detail: nullptr when the fault has none.
-void report(const char* message, const std::string_view* detail, const Registers& r,
-            const Current& c, uint16_t etext, uint16_t edata) {
+void report(const char* message, const std::string_view* detail, const Registers& r, const Current& c,
+            uint16_t etext, uint16_t edata) {
   // Built in place: the report must work when memory is short.
   char buf[256];
   int n = std::snprintf(buf, sizeof buf, "VKX core fault: %s", message);
@@ -26,8 +26,8 @@ void report(const char* message, const std::string_view* detail, const Registers
     put(": ");
     put(*detail);
   }
-  n = std::snprintf(buf, sizeof buf, "\nIP=%u, SP=%u, FP=%u, RR=%d, SELF=%u\nEtext=%u, Edata=%u\n",
-                    r.ip, r.sp, r.fp, static_cast<int16_t>(r.rr), r.self, etext, edata);
+  n = std::snprintf(buf, sizeof buf, "\nIP=%u, SP=%u, FP=%u, RR=%d, SELF=%u\nEtext=%u, Edata=%u\n", r.ip,
+                    r.sp, r.fp, static_cast<int16_t>(r.rr), r.self, etext, edata);
   put({buf, static_cast<size_t>(n)});
   if (c.op == 0) return;
   uint8_t number = vcode::number(c.op);
@@ -35,8 +35,8 @@ void report(const char* message, const std::string_view* detail, const Registers
   if (!(c.op & vcode::kHasOperands))
     n = std::snprintf(buf, sizeof buf, "Code: %s\n", name);
   else if (number == vcode::INCG || number == vcode::INCI || number == vcode::INCL)
-    n = std::snprintf(buf, sizeof buf, "Code: %s %d (%u) %d\n", name, static_cast<int16_t>(c.a),
-                      c.a, static_cast<int16_t>(c.b));
+    n = std::snprintf(buf, sizeof buf, "Code: %s %d (%u) %d\n", name, static_cast<int16_t>(c.a), c.a,
+                      static_cast<int16_t>(c.b));
   else
     n = std::snprintf(buf, sizeof buf, "Code: %s %d (%u)\n", name, static_cast<int16_t>(c.a), c.a);
   put({buf, static_cast<size_t>(n)});

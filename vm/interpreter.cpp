@@ -23,20 +23,19 @@ namespace {
 // the text; F0, FW: the same for an instruction that can fault, which
 // records its opcode byte for the report; D: a directive, never in a loaded
 // text space.
-#define VKX_INSTRUCTIONS(O, W, F0, FW, D)                                                     \
-  O(GLUE) D(HINT) D(CLAB) D(DLAB) D(DATA) D(CREF) D(DREF) D(VEC) D(STR) O(HDR) O(END)         \
-  O(MHDR) O(ENDM) O(POP) O(DUP) O(SWAP) FW(STACK) W(CLEAN) O(NEG) O(LNOT) O(BNOT) O(MUL)      \
-  F0(DIV) O(UMUL) F0(UDIV) F0(MOD) O(ADD) O(SUB) O(BAND) O(BOR) O(BXOR) O(BSHL) O(BSHR)       \
-  O(EQU) O(NEQU) O(LESS) O(GRTR) O(LTEQ) O(GTEQ) O(ULESS) O(UGRTR) O(ULTEQ) O(UGTEQ) W(LDG)   \
-  W(LDGV) W(LDL) W(LDLV) W(LDI) W(LDIV) W(LDLAB) W(NUM) O(SELF) O(DEREF) O(DREFB) O(NORM)     \
-  O(NORMB) W(SAVG) W(SAVL) W(SAVI) O(STORE) O(STORB) W(BRF) W(BRT) W(NBRF) W(NBRT) W(JUMP)    \
-  W(UNEXT) W(DNEXT) W(HALT) W(CALL) O(CALR) FW(CALX) FW(SYS) D(LIB) FW(ICALL) FW(ICALX)       \
-  W(LINE) D(INIT) W(INCG) W(INCI) W(INCL) D(PUB) D(EXT) D(IPROC) D(IREF) D(CMAP) D(GSYM)      \
-  D(LSYM) D(ISYM)
+#define VKX_INSTRUCTIONS(O, W, F0, FW, D)                                                                   \
+  O(GLUE)                                                                                                   \
+  D(HINT) D(CLAB) D(DLAB) D(DATA) D(CREF) D(DREF) D(VEC) D(STR) O(HDR) O(END) O(MHDR) O(ENDM) O(POP) O(DUP) \
+      O(SWAP) FW(STACK) W(CLEAN) O(NEG) O(LNOT) O(BNOT) O(MUL) F0(DIV) O(UMUL) F0(UDIV) F0(MOD) O(ADD)      \
+          O(SUB) O(BAND) O(BOR) O(BXOR) O(BSHL) O(BSHR) O(EQU) O(NEQU) O(LESS) O(GRTR) O(LTEQ) O(GTEQ)      \
+              O(ULESS) O(UGRTR) O(ULTEQ) O(UGTEQ) W(LDG) W(LDGV) W(LDL) W(LDLV) W(LDI) W(LDIV) W(LDLAB)     \
+                  W(NUM) O(SELF) O(DEREF) O(DREFB) O(NORM) O(NORMB) W(SAVG) W(SAVL) W(SAVI) O(STORE)        \
+                      O(STORB) W(BRF) W(BRT) W(NBRF) W(NBRT) W(JUMP) W(UNEXT) W(DNEXT) W(HALT) W(CALL)      \
+                          O(CALR) FW(CALX) FW(SYS) D(LIB) FW(ICALL) FW(ICALX) W(LINE) D(INIT) W(INCG)       \
+                              W(INCI) W(INCL) D(PUB) D(EXT) D(IPROC) D(IREF) D(CMAP) D(GSYM) D(LSYM) D(ISYM)
 
 #define VKX_NUMBER(n) vcode::n,
-constexpr vcode::Op kOrder[] = {
-    VKX_INSTRUCTIONS(VKX_NUMBER, VKX_NUMBER, VKX_NUMBER, VKX_NUMBER, VKX_NUMBER)};
+constexpr vcode::Op kOrder[] = {VKX_INSTRUCTIONS(VKX_NUMBER, VKX_NUMBER, VKX_NUMBER, VKX_NUMBER, VKX_NUMBER)};
 #undef VKX_NUMBER
 constexpr bool in_order() {
   for (int i = 0; i < vcode::kCount; ++i)
@@ -60,8 +59,10 @@ inline uint16_t truth(bool t) { return t ? 0xFFFF : 0; }
 void gather(uint8_t* D, uint16_t sp, unsigned k, unsigned mask, Arg* args) {
   for (unsigned i = 0; i < k; ++i) {
     uint16_t w = get16(D + u16(sp + 2 * (k - i)));
-    if (mask >> i & 1) args[i] = {w, D + w};
-    else args[i] = {s16(w), nullptr};
+    if (mask >> i & 1)
+      args[i] = {w, D + w};
+    else
+      args[i] = {s16(w), nullptr};
   }
 }
 
@@ -121,18 +122,18 @@ void run(Machine& m) {
   m.on_leave(print_count);
 #endif
 
-#define NEXT                 \
-  do {                       \
-    VKX_COUNT();             \
-    goto* dispatch[*ip++];   \
+#define NEXT               \
+  do {                     \
+    VKX_COUNT();           \
+    goto* dispatch[*ip++]; \
   } while (0)
   // The registers go to the machine only where something outside the loop
   // sees them; taking their address would keep them out of CPU registers.
 #define SYNC() (m.regs = {u16(ip - T), sp, fp, rr, self}, m.code = {cur, opnd, 0})
-#define FAULT(...)           \
-  do {                       \
-    SYNC();                  \
-    m.fault(__VA_ARGS__);    \
+#define FAULT(...)        \
+  do {                    \
+    SYNC();               \
+    m.fault(__VA_ARGS__); \
   } while (0)
 #define FETCH(v) (v = get16(ip), ip += 2)
 #define PUSH(v) (sp = u16(sp - 2), put16(D + sp, (v)))
@@ -144,34 +145,41 @@ void run(Machine& m) {
 #define LOAD(a) get16(D + (u16(a) & 0xFFFE))
 #define STORE_AT(a, v) put16(D + (u16(a) & 0xFFFE), (v))
   // a b -> a op b
-#define BINARY(expr)        \
-  do {                      \
-    uint16_t b, a;          \
-    POP(b);                 \
-    a = TOP;                \
-    SET_TOP(u16(expr));     \
-    NEXT;                   \
+#define BINARY(expr)    \
+  do {                  \
+    uint16_t b, a;      \
+    POP(b);             \
+    a = TOP;            \
+    SET_TOP(u16(expr)); \
+    NEXT;               \
   } while (0)
   // The divisor is tested before anything moves, so that a fault report
   // shows both operands still on the stack.
-#define DIVIDE(expr)                        \
-  do {                                      \
-    uint16_t b = TOP, a;                    \
-    if (b == 0) FAULT("divide by zero");    \
-    sp = u16(sp + 2);                       \
-    a = TOP;                                \
-    SET_TOP(u16(expr));                     \
-    NEXT;                                   \
+#define DIVIDE(expr)                     \
+  do {                                   \
+    uint16_t b = TOP, a;                 \
+    if (b == 0) FAULT("divide by zero"); \
+    sp = u16(sp + 2);                    \
+    a = TOP;                             \
+    SET_TOP(u16(expr));                  \
+    NEXT;                                \
   } while (0)
   // Entries of an instruction with an operand, and of one that can fault
   // (without and with an operand).
-#define OPERAND(n) op_##n : FETCH(opnd); body_##n:
-#define FAULTING(n) op_##n : cur = vcode::n; body_##n:
-#define FAULTING_OPERAND(n) op_##n : cur = vcode::n | vcode::kHasOperands; FETCH(opnd); body_##n:
+#define OPERAND(n)      \
+  op_##n : FETCH(opnd); \
+  body_##n:
+#define FAULTING(n)        \
+  op_##n : cur = vcode::n; \
+  body_##n:
+#define FAULTING_OPERAND(n)                      \
+  op_##n : cur = vcode::n | vcode::kHasOperands; \
+  FETCH(opnd);                                   \
+  body_##n:
 
   NEXT;
 
-general: {
+general : {
   uint8_t b = ip[-1];
   if (b & vcode::kHasOperands) FETCH(opnd);
   if (!vcode::valid(b)) goto illegal;
@@ -188,7 +196,7 @@ op_HDR:
   PUSH(fp >> 1);
   fp = sp;
   NEXT;
-op_END: {
+op_END : {
   uint16_t t;
   POP(t);
   fp = u16(t << 1);
@@ -202,7 +210,7 @@ op_MHDR:
   PUSH(self);
   self = get16(D + u16(fp + 4));
   NEXT;
-op_ENDM: {
+op_ENDM : {
   uint16_t t;
   POP(self);
   POP(t);
@@ -214,22 +222,22 @@ op_ENDM: {
 op_POP:
   POP(rr);
   NEXT;
-op_DUP: {
+op_DUP : {
   uint16_t t = TOP;
   PUSH(t);
   NEXT;
 }
-op_SWAP: {
+op_SWAP : {
   uint16_t b = TOP, a = get16(D + u16(sp + 2));
   SET_TOP(a);
   put16(D + u16(sp + 2), b);
   NEXT;
 }
-FAULTING_OPERAND(STACK)
+  FAULTING_OPERAND(STACK)
   sp = u16(sp - 2u * opnd);
   if (sp < edata) FAULT("stack overflow");
   NEXT;
-OPERAND(CLEAN)
+  OPERAND(CLEAN)
   sp = u16(sp + 2u * opnd);
   PUSH(rr);
   NEXT;
@@ -245,12 +253,12 @@ op_BNOT:
 op_MUL:
 op_UMUL:
   BINARY(uint32_t{a} * b);
-FAULTING(DIV)
+  FAULTING(DIV)
   // In 32 bits, so that −32768 / −1 gives 32768, which is −32768 as a word.
   DIVIDE(int32_t{s16(a)} / s16(b));
-FAULTING(UDIV)
+  FAULTING(UDIV)
   DIVIDE(a / b);
-FAULTING(MOD)
+  FAULTING(MOD)
   DIVIDE(a % b);
 op_ADD:
   BINARY(a + b);
@@ -286,40 +294,40 @@ op_ULTEQ:
   BINARY(truth(a <= b));
 op_UGTEQ:
   BINARY(truth(a >= b));
-OPERAND(LDG)
+  OPERAND(LDG)
   PUSH(LOAD(opnd));
   NEXT;
-OPERAND(LDGV)
+  OPERAND(LDGV)
   PUSH(opnd);
   NEXT;
-OPERAND(LDLAB)
+  OPERAND(LDLAB)
   PUSH(opnd);
   NEXT;
-OPERAND(NUM)
+  OPERAND(NUM)
   PUSH(opnd);
   NEXT;
-OPERAND(LDL)
+  OPERAND(LDL)
   PUSH(get16(D + u16(fp - 2u * opnd)));
   NEXT;
-OPERAND(LDLV)
+  OPERAND(LDLV)
   PUSH(u16(fp - 2u * opnd));
   NEXT;
-OPERAND(LDI)
+  OPERAND(LDI)
   PUSH(LOAD(self + 2u * opnd));
   NEXT;
-OPERAND(LDIV)
+  OPERAND(LDIV)
   PUSH(u16(self + 2u * opnd));
   NEXT;
 op_SELF:
   PUSH(self);
   NEXT;
-op_DEREF: {
+op_DEREF : {
   uint16_t b;
   POP(b);
   SET_TOP(LOAD(TOP + 2u * b));
   NEXT;
 }
-op_DREFB: {
+op_DREFB : {
   uint16_t b;
   POP(b);
   SET_TOP(D[u16(TOP + b)]);
@@ -329,130 +337,130 @@ op_NORM:
   BINARY(a + 2u * b);
 op_NORMB:
   BINARY(a + b);
-OPERAND(SAVG) {
-  uint16_t t;
-  POP(t);
-  STORE_AT(opnd, t);
-  NEXT;
-}
-OPERAND(SAVL) {
-  uint16_t t;
-  POP(t);
-  put16(D + u16(fp - 2u * opnd), t);
-  NEXT;
-}
-OPERAND(SAVI) {
-  uint16_t t;
-  POP(t);
-  STORE_AT(self + 2u * opnd, t);
-  NEXT;
-}
-op_STORE: {
+  OPERAND(SAVG) {
+    uint16_t t;
+    POP(t);
+    STORE_AT(opnd, t);
+    NEXT;
+  }
+  OPERAND(SAVL) {
+    uint16_t t;
+    POP(t);
+    put16(D + u16(fp - 2u * opnd), t);
+    NEXT;
+  }
+  OPERAND(SAVI) {
+    uint16_t t;
+    POP(t);
+    STORE_AT(self + 2u * opnd, t);
+    NEXT;
+  }
+op_STORE : {
   uint16_t a, b;
   POP(b);
   POP(a);
   STORE_AT(a, b);
   NEXT;
 }
-op_STORB: {
+op_STORB : {
   uint16_t a, b;
   POP(b);
   POP(a);
   D[a] = static_cast<uint8_t>(b);
   NEXT;
 }
-OPERAND(BRF) {
-  uint16_t t;
-  POP(t);
-  if (t == 0) JUMP_TO(opnd);
-  NEXT;
-}
-OPERAND(BRT) {
-  uint16_t t;
-  POP(t);
-  if (t != 0) JUMP_TO(opnd);
-  NEXT;
-}
-OPERAND(NBRF)
+  OPERAND(BRF) {
+    uint16_t t;
+    POP(t);
+    if (t == 0) JUMP_TO(opnd);
+    NEXT;
+  }
+  OPERAND(BRT) {
+    uint16_t t;
+    POP(t);
+    if (t != 0) JUMP_TO(opnd);
+    NEXT;
+  }
+  OPERAND(NBRF)
   if (TOP == 0) JUMP_TO(opnd);
   NEXT;
-OPERAND(NBRT)
+  OPERAND(NBRT)
   if (TOP != 0) JUMP_TO(opnd);
   NEXT;
-OPERAND(JUMP)
+  OPERAND(JUMP)
   JUMP_TO(opnd);
   NEXT;
-OPERAND(UNEXT) {
-  uint16_t a, b;
-  POP(b);
-  POP(a);
-  if (s16(a) >= s16(b)) JUMP_TO(opnd);
-  NEXT;
-}
-OPERAND(DNEXT) {
-  uint16_t a, b;
-  POP(b);
-  POP(a);
-  if (s16(a) <= s16(b)) JUMP_TO(opnd);
-  NEXT;
-}
-OPERAND(HALT)
+  OPERAND(UNEXT) {
+    uint16_t a, b;
+    POP(b);
+    POP(a);
+    if (s16(a) >= s16(b)) JUMP_TO(opnd);
+    NEXT;
+  }
+  OPERAND(DNEXT) {
+    uint16_t a, b;
+    POP(b);
+    POP(a);
+    if (s16(a) <= s16(b)) JUMP_TO(opnd);
+    NEXT;
+  }
+  OPERAND(HALT)
   SYNC();
   m.leave(opnd);
-OPERAND(CALL)
+  OPERAND(CALL)
   PUSH(u16(ip - T));
   JUMP_TO(opnd);
   NEXT;
-op_CALR: {
+op_CALR : {
   uint16_t p = TOP;
   SET_TOP(u16(ip - T));
   JUMP_TO(p);
   NEXT;
 }
-FAULTING_OPERAND(CALX)
+  FAULTING_OPERAND(CALX)
   FAULT("call to external procedure");
-FAULTING_OPERAND(SYS) {
-  if (opnd >= kPrimitives) FAULT("undefined primitive");
-  const Primitive& p = kPrimitiveTable[opnd];
-  gather(D, sp, p.argc, p.mask, args);
-  SYNC();
-  rr = u16(p.proc(m, args));
-  NEXT;
-}
-FAULTING_OPERAND(ICALL) {
-  if (opnd >= kInterfaces || !m.interfaces[opnd].named) FAULT("bad interface call");
-  const Interface& e = m.interfaces[opnd];
-  if (e.argc > kMaxArgs) FAULT("too many arguments in ICALL", e.view());
-  gather(D, sp, e.argc, e.mask, args);
-  // A procedure reads the arguments of its own interface: those its CMAP
-  // leaves out arrive as 0, not as what an earlier call left.
-  for (unsigned i = e.argc; i < kMaxArgs; ++i) args[i] = {0, nullptr};
-  SYNC();
-  rr = u16(e.proc(m, args));
-  NEXT;
-}
-FAULTING_OPERAND(ICALX)
+  FAULTING_OPERAND(SYS) {
+    if (opnd >= kPrimitives) FAULT("undefined primitive");
+    const Primitive& p = kPrimitiveTable[opnd];
+    gather(D, sp, p.argc, p.mask, args);
+    SYNC();
+    rr = u16(p.proc(m, args));
+    NEXT;
+  }
+  FAULTING_OPERAND(ICALL) {
+    if (opnd >= kInterfaces || !m.interfaces[opnd].named) FAULT("bad interface call");
+    const Interface& e = m.interfaces[opnd];
+    if (e.argc > kMaxArgs) FAULT("too many arguments in ICALL", e.view());
+    gather(D, sp, e.argc, e.mask, args);
+    // A procedure reads the arguments of its own interface: those its CMAP
+    // leaves out arrive as 0, not as what an earlier call left.
+    for (unsigned i = e.argc; i < kMaxArgs; ++i) args[i] = {0, nullptr};
+    SYNC();
+    rr = u16(e.proc(m, args));
+    NEXT;
+  }
+  FAULTING_OPERAND(ICALX)
   FAULT("call to external interface");
-OPERAND(LINE)
+  OPERAND(LINE)
   NEXT;
-OPERAND(INCG) {
-  uint16_t d;
-  FETCH(d);
-  STORE_AT(opnd, u16(LOAD(opnd) + d));
-  NEXT;
-}
-OPERAND(INCI) {
-  uint16_t d, a = u16(self + 2u * opnd);
-  FETCH(d);
-  STORE_AT(a, u16(LOAD(a) + d));
-  NEXT;
-}
-OPERAND(INCL) {
-  uint16_t d, a = u16(fp - 2u * opnd);
-  FETCH(d);
-  put16(D + a, u16(get16(D + a) + d));
-  NEXT;
-}
+  OPERAND(INCG) {
+    uint16_t d;
+    FETCH(d);
+    STORE_AT(opnd, u16(LOAD(opnd) + d));
+    NEXT;
+  }
+  OPERAND(INCI) {
+    uint16_t d, a = u16(self + 2u * opnd);
+    FETCH(d);
+    STORE_AT(a, u16(LOAD(a) + d));
+    NEXT;
+  }
+  OPERAND(INCL) {
+    uint16_t d, a = u16(fp - 2u * opnd);
+    FETCH(d);
+    put16(D + a, u16(get16(D + a) + d));
+    NEXT;
+  }
 
 #undef NEXT
 #undef FAULT

@@ -135,10 +135,8 @@ void Loader::load() {
       case with_operands(vcode::GSYM):
       case with_operands(vcode::LSYM):
       case with_operands(vcode::ISYM): in_.skip(in_.word()); break;
-      case with_operands(vcode::EXT):
-        m_.fault("unresolved external reference", read_name(in_.word()));
-      case with_operands(vcode::IREF):
-        m_.fault("unresolved interface reference", read_name(in_.word()));
+      case with_operands(vcode::EXT): m_.fault("unresolved external reference", read_name(in_.word()));
+      case with_operands(vcode::IREF): m_.fault("unresolved interface reference", read_name(in_.word()));
       case with_operands(vcode::IPROC): {
         std::string_view name = read_name(in_.word());
         bind(a, name);

@@ -121,8 +121,8 @@ int32_t rdchk(Machine& m, const Arg*) {
 int32_t readdir(Machine& m, const Arg* a) {
   if (a[2].n < 1) return kError;
   uint8_t* buf = m.at(a[1]);
-  return static_cast<int32_t>(m.system.dirs.read(a[0].n, reinterpret_cast<char*>(buf),
-                                                 static_cast<long>(m.fit(a[2].n, buf))));
+  return static_cast<int32_t>(
+      m.system.dirs.read(a[0].n, reinterpret_cast<char*>(buf), static_cast<long>(m.fit(a[2].n, buf))));
 }
 
 int32_t rmdir(Machine& m, const Arg* a) { return System::rmdir(c_string(m, a[0])); }
@@ -135,12 +135,12 @@ int32_t time(Machine& m, const Arg* a) {
 }
 
 const Entry kSystem[] = {
-    {"system__spawn", spawn},     {"system__stat", stat},     {"system_chdir", chdir},
-    {"system_closedir", closedir}, {"system_dup", dup},       {"system_dup2", dup2},
-    {"system_fini", fini},        {"system_fork", fork},      {"system_getdir", getdir},
-    {"system_init", init},        {"system_kill", unavailable}, {"system_mkdir", mkdir},
-    {"system_opendir", opendir},  {"system_pipe", unavailable}, {"system_rdchk", rdchk},
-    {"system_readdir", readdir},  {"system_rmdir", rmdir},    {"system_time", time},
+    {"system__spawn", spawn},      {"system__stat", stat},       {"system_chdir", chdir},
+    {"system_closedir", closedir}, {"system_dup", dup},          {"system_dup2", dup2},
+    {"system_fini", fini},         {"system_fork", fork},        {"system_getdir", getdir},
+    {"system_init", init},         {"system_kill", unavailable}, {"system_mkdir", mkdir},
+    {"system_opendir", opendir},   {"system_pipe", unavailable}, {"system_rdchk", rdchk},
+    {"system_readdir", readdir},   {"system_rmdir", rmdir},      {"system_time", time},
     {"system_wait", unavailable},
 };
 
@@ -161,8 +161,8 @@ void time_record(int64_t t, uint8_t r[kTimeBytes]) {
     if (t < days * kDay) break;
     t -= days * kDay;
   }
-  const int64_t fields[kTimeBytes] = {year / 100, year % 100,   month + 1, t / kDay + 1,
-                                      t % kDay / 3600, t % 3600 / 60, t % 60, 0};
+  const int64_t fields[kTimeBytes] = {year / 100,      year % 100,    month + 1, t / kDay + 1,
+                                      t % kDay / 3600, t % 3600 / 60, t % 60,    0};
   for (int i = 0; i < kTimeBytes; ++i) r[i] = static_cast<uint8_t>(fields[i]);
 }
 

@@ -159,11 +159,11 @@ int32_t writes(Machine& m, const Arg* a) {
 }
 
 const Entry kTtyCtl[] = {
-    {"ttyctl_clear", clear},   {"ttyctl_clreol", clreol},   {"ttyctl_color", color},
-    {"ttyctl_colors", colors}, {"ttyctl_columns", columns}, {"ttyctl_fini", fini},
-    {"ttyctl_init", init},     {"ttyctl_lines", lines},     {"ttyctl_mode", mode},
-    {"ttyctl_move", move},     {"ttyctl_query", query},     {"ttyctl_readc", readc},
-    {"ttyctl_rscroll", rscroll}, {"ttyctl_scroll", scroll}, {"ttyctl_writec", writec},
+    {"ttyctl_clear", clear},     {"ttyctl_clreol", clreol},   {"ttyctl_color", color},
+    {"ttyctl_colors", colors},   {"ttyctl_columns", columns}, {"ttyctl_fini", fini},
+    {"ttyctl_init", init},       {"ttyctl_lines", lines},     {"ttyctl_mode", mode},
+    {"ttyctl_move", move},       {"ttyctl_query", query},     {"ttyctl_readc", readc},
+    {"ttyctl_rscroll", rscroll}, {"ttyctl_scroll", scroll},   {"ttyctl_writec", writec},
     {"ttyctl_writes", writes},
 };
 

@@ -80,8 +80,10 @@ int32_t transfer(Machine& m, const Arg* a, bool into_block) {
   uint8_t* b = block(m, a[0], &size);
   uint8_t* buf = m.at(a[2]);
   if (!b || !within(i, n, size) || m.fit(n, buf) != n) return kError;
-  if (into_block) std::memcpy(b + i, buf, n);
-  else std::memcpy(buf, b + i, n);
+  if (into_block)
+    std::memcpy(b + i, buf, n);
+  else
+    std::memcpy(buf, b + i, n);
   return 0;
 }
 
@@ -98,8 +100,8 @@ int32_t copy(Machine& m, const Arg* a) {
 }
 
 const Entry kXMem[] = {
-    {"xmem_alloc", alloc}, {"xmem_fini", fini}, {"xmem_free", free},
-    {"xmem_get", get},     {"xmem_init", init}, {"xmem_put", put},
+    {"xmem_alloc", alloc}, {"xmem_fini", fini},   {"xmem_free", free},
+    {"xmem_get", get},     {"xmem_init", init},   {"xmem_put", put},
     {"xmem_read", read},   {"xmem_write", write}, {"xmem_copy", copy},
 };
 

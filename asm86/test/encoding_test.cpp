@@ -181,7 +181,7 @@ TEST(Encoding, Branches) {
 // backwards at once and forwards when the label is defined.
 TEST(Encoding, ShortBranchLimits) {
   struct Limit {
-    int fill;            // bytes between the branch and its label
+    int fill;  // bytes between the branch and its label
     bool forward;
     const char* branch;  // its bytes, or empty for the error
     const char* err;
@@ -199,34 +199,22 @@ TEST(Encoding, ShortBranchLimits) {
     auto r = vs86(source);
     EXPECT_EQ(r.err, l.err);
     std::string zeros = hex(std::string(static_cast<size_t>(l.fill), '\0'));
-    std::string expected = !*l.branch ? "" : l.forward ? std::string(l.branch) + " " + zeros : zeros + " " + l.branch;
+    std::string expected = !*l.branch  ? ""
+                           : l.forward ? std::string(l.branch) + " " + zeros
+                                       : zeros + " " + l.branch;
     EXPECT_EQ(hex(r.out), expected);
   }
 }
 
 TEST(Encoding, StackInterruptAndFixedForms) {
   const Case cases[] = {
-      {"push ax", "50"},
-      {"push di", "57"},
-      {"pop bx", "5B"},
-      {"push es", "06"},
-      {"push cs", "0E"},
-      {"push ss", "16"},
-      {"push ds", "1E"},
-      {"pop es", "07"},
-      {"pop ss", "17"},
-      {"pop ds", "1F"},
-      {"int 3", "CC"},
-      {"int 33", "CD 21"},
-      {"int $21", "CD 21"},
-      {"int 0", "CD 00"},
-      {"int 255", "CD FF"},
-      {"aad", "D5 0A"},
-      {"aam", "D4 0A"},
-      {"nop", "90"},
-      {"ret", "C3"},
-      {"rep\nmovsw", "F3 A5"},
-      {"cseg\nmov ax, [si]", "2E 8B 04"},
+      {"push ax", "50"},    {"push di", "57"},       {"pop bx", "5B"},
+      {"push es", "06"},    {"push cs", "0E"},       {"push ss", "16"},
+      {"push ds", "1E"},    {"pop es", "07"},        {"pop ss", "17"},
+      {"pop ds", "1F"},     {"int 3", "CC"},         {"int 33", "CD 21"},
+      {"int $21", "CD 21"}, {"int 0", "CD 00"},      {"int 255", "CD FF"},
+      {"aad", "D5 0A"},     {"aam", "D4 0A"},        {"nop", "90"},
+      {"ret", "C3"},        {"rep\nmovsw", "F3 A5"}, {"cseg\nmov ax, [si]", "2E 8B 04"},
   };
   expect_bytes(cases);
 }

@@ -35,7 +35,8 @@ TEST(Language, NumbersAndEscapes) {
   const Case cases[] = {
       {"db 0, 09, 100, $0, $7F, $FF", "00 09 64 00 7F FF"},
       {"dw $ABCD, $0000FFFF", "CD AB FF FF"},
-      {"db '\\a', '\\b', '\\e', '\\f', '\\n', '\\q', '\\r', '\\s', '\\t', '\\v'", "07 08 1B 0C 0A 22 0D 20 09 0B"},
+      {"db '\\a', '\\b', '\\e', '\\f', '\\n', '\\q', '\\r', '\\s', '\\t', '\\v'",
+       "07 08 1B 0C 0A 22 0D 20 09 0B"},
       {"db '\\'', '\\\\', '\\z', '\\0', ''', '\"'", "27 5C 7A 30 27 22"},
       {"db \"\\a\\b\\e\\f\\n\\q\\\"\\r\\s\\t\\v\\\\\\z\"", "07 08 1B 0C 0A 22 22 0D 20 09 0B 5C 7A"},
       {"db - 5, -'a'", "FB 9F"},
@@ -63,7 +64,8 @@ TEST(Language, LabelsOriginAndBss) {
       {".text $100\nstart: dw offset start", "00 01"},
       {"nop\n.text $100\nhere: dw offset here", "90 01 01"},
       {".text $100\nnop\n.text\nhere: dw offset here", "90 01 01"},
-      {".bss\nbuf: db * 10\nwords: dw * 3\nend:\n.text\ndw offset buf, offset words, offset end", "00 00 0A 00 10 00"},
+      {".bss\nbuf: db * 10\nwords: dw * 3\nend:\n.text\ndw offset buf, offset words, offset end",
+       "00 00 0A 00 10 00"},
       {"dw offset late\n.bss\ndb * 4\nlate: dw * 1\n.text\nnop", "04 00 90"},
       {"_under: dw offset _under", "00 00"},
       {"a.b_1: dw offset a.b_1", "00 00"},
@@ -129,7 +131,8 @@ TEST(Language, FullTables) {
   EXPECT_EQ(r.out.back(), 2);
   // 4096 bytes of names: 64 names of 63 characters
   std::string names;
-  for (int i = 0; i < 64; ++i) names += std::string(61, 'n') + static_cast<char>('A' + i / 26) + static_cast<char>('a' + i % 26) + ":\n";
+  for (int i = 0; i < 64; ++i)
+    names += std::string(61, 'n') + static_cast<char>('A' + i / 26) + static_cast<char>('a' + i % 26) + ":\n";
   r = vs86(names);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);

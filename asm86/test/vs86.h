@@ -12,7 +12,9 @@
 
 namespace vek::asm86::test {
 
-inline vek::test::RunResult vs86(std::string_view source) { return vek::test::run({vek::test::tool("vs86")}, source); }
+inline vek::test::RunResult vs86(std::string_view source) {
+  return vek::test::run({vek::test::tool("vs86")}, source);
+}
 
 using vek::test::hex;
 

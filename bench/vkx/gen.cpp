@@ -31,8 +31,18 @@ void finish(Builder& b) {
 }
 
 std::string sieve(uint16_t rounds) {
-  enum : uint16_t { kProc = 20, kRound, kFill, kFillDone, kScan, kScanDone, kStrike, kStrikeDone,
-                    kNext, kDone };
+  enum : uint16_t {
+    kProc = 20,
+    kRound,
+    kFill,
+    kFillDone,
+    kScan,
+    kScanDone,
+    kStrike,
+    kStrikeDone,
+    kNext,
+    kDone
+  };
   enum : uint16_t { kIter = 1, kI, kCount, kPrime, kK };  // locals
   constexpr uint16_t kSize = 8191;
   Builder b = start();
@@ -85,8 +95,11 @@ int main(int argc, char** argv) {
   }
   auto n = static_cast<uint16_t>(std::atoi(argv[2]));
   std::string code;
-  if (!std::strcmp(argv[1], "sieve")) code = sieve(n);
-  else if (!std::strcmp(argv[1], "fib")) code = fib(n);
-  else return 2;
+  if (!std::strcmp(argv[1], "sieve"))
+    code = sieve(n);
+  else if (!std::strcmp(argv[1], "fib"))
+    code = fib(n);
+  else
+    return 2;
   return write(1, code.data(), code.size()) == static_cast<ssize_t>(code.size()) ? 0 : 1;
 }

@@ -13,9 +13,9 @@
 
 namespace {
 
-using vek::test::RunResult;
 using vek::checksum::test::reference_sum;
 using vek::checksum::test::sample;
+using vek::test::RunResult;
 
 std::string hex16(uint64_t state) {
   char buf[17];
@@ -57,8 +57,8 @@ class Vksum : public ::testing::Test {
     return r;
   }
 
-  void expect(const char* what, std::vector<std::string> args, std::string_view input,
-              const std::string& out, const std::string& err, int status = 0) {
+  void expect(const char* what, std::vector<std::string> args, std::string_view input, const std::string& out,
+              const std::string& err, int status = 0) {
     auto r = vksum(std::move(args), input);
     EXPECT_EQ(r.out, out) << what << "\n" << vek::test::escaped(r.out);
     EXPECT_EQ(r.err, err) << what << "\n" << vek::test::escaped(r.err);
@@ -235,8 +235,8 @@ TEST_F(Vksum, RefusedOutputIsAnError) {
   for (const char* mode : {"-d", "-m"}) {
     vek::test::RunOptions o;
     o.cwd = dir_.path();
-    auto r = vek::test::run({"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", vek::test::tool("vksum"), mode},
-                            "one\n", o);
+    auto r = vek::test::run(
+        {"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", vek::test::tool("vksum"), mode}, "one\n", o);
     EXPECT_EQ(r.out, "") << mode;
     EXPECT_EQ(r.err, msg("file write error")) << mode;
     EXPECT_EQ(r.status, 1) << mode;

@@ -12,10 +12,10 @@ namespace {
 // A CLASSDIR as the compiler leaves it after compiling io, which uses the
 // class str of module string.
 const std::vector<E> kStr = compiled_class("str", "string", {{"length", 1, 1, PROC | PUBLC | EXTRN | IVAR}});
-const std::vector<E> kIo =
-    compiled_class("io", "io", {{"open", 3, 2, PROC | PUBLC | EXTRN | IVAR},
-                                {"read", 2, 3, PROC | IPROC | PUBLC | IVAR},
-                                {"eof", 0xFFFF, 0, CNST | PUBLC | IVAR}});
+const std::vector<E> kIo = compiled_class("io", "io",
+                                          {{"open", 3, 2, PROC | PUBLC | EXTRN | IVAR},
+                                           {"read", 2, 3, PROC | IPROC | PUBLC | IVAR},
+                                           {"eof", 0xFFFF, 0, CNST | PUBLC | IVAR}});
 
 TEST(List, OneLinePerEntry) {
   auto r = vkcm({"-l"}, cdir(kStr + kIo + std::vector<E>{{"odd", 32767, 0xFFFF, 0xE000 | LINKD | CNST}}));
@@ -88,8 +88,7 @@ TEST(IndexLine, ModulesTheBaseClassNeeds) {
       {"entry order", kIo + kStr + kVek, "io", "io:string,vek\n"},
       {"a module of two classes counts once", kVek + compiled_class("a", "string") + kStr, "x",
        "x:vek,string\n"},
-      {"a module without a name is no module to link", compiled_class("m", "") + kVek, "x",
-       "x:vek\n"},
+      {"a module without a name is no module to link", compiled_class("m", "") + kVek, "x", "x:vek\n"},
       {"nothing else", kIo, "io", "io:\n"},
   };
   for (const auto& c : cases) {
@@ -183,7 +182,10 @@ TEST(Extract, NothingToExtract) {
       {"no classes", {"-s"}, {{"c", 0, 0, CNST}, {"*m*"}}, 1, error("no directories found")},
       {"quietly: no such class", {"-qx", "nope"}, kIo, 0, ""},
       {"quietly: no classes", {"-qs"}, {}, 0, ""},
-      {"a class without its marker", {"-x", "nope"}, kIo + std::vector<E>{{"c", 0, 0, CLSS}}, 1,
+      {"a class without its marker",
+       {"-x", "nope"},
+       kIo + std::vector<E>{{"c", 0, 0, CLSS}},
+       1,
        error("missing end of class")},
   };
   for (const auto& c : cases) {

@@ -40,7 +40,9 @@ struct Installation {
     std::filesystem::create_directories(work);
     t::write_file(index, ndx);
   }
-  void make(const std::string& name, const std::string& bytes) const { t::write_file(work + "/" + name, bytes); }
+  void make(const std::string& name, const std::string& bytes) const {
+    t::write_file(work + "/" + name, bytes);
+  }
   std::string installed(const std::string& path) const { return base + "/" + path; }
   t::RunResult vkcm(const std::vector<std::string>& args, t::RunOptions o = {}) const {
     return ::vkcm(args, {}, work, o);
@@ -150,7 +152,8 @@ TEST(BaseDirectory, FromTheOptionElseTheEnvironment) {
   s.make("io.cls", "");
   s.make("io.dir", "");
   const std::string missing = "cannot find VEK base dir. Use -b or set $VEKDIR";
-  for (auto args : std::vector<std::vector<std::string>>{{"-i", "io"}, {"-u", "io"}, {"-qi", "io", "-b", ""}}) {
+  for (auto args :
+       std::vector<std::vector<std::string>>{{"-i", "io"}, {"-u", "io"}, {"-qi", "io", "-b", ""}}) {
     auto r = s.vkcm(args, no_vekdir());
     EXPECT_EQ(r.status, 1) << args[0];
     EXPECT_EQ(r.err, error(missing)) << args[0];
@@ -164,7 +167,8 @@ TEST(BaseDirectory, FromTheOptionElseTheEnvironment) {
 
 TEST(Uninstall, RemovesTheFilesAndTheIndexLine) {
   Installation s("vek:\nio:vek\nstring:vek\nio:again\n");
-  for (const char* f : {"classes/io.cls", "classes/io.dir", "classes/other.dir"}) t::write_file(s.installed(f), "x");
+  for (const char* f : {"classes/io.cls", "classes/io.dir", "classes/other.dir"})
+    t::write_file(s.installed(f), "x");
   auto r = s.vkcm({"-u", "io", "-b", s.base});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
@@ -177,7 +181,8 @@ TEST(Uninstall, RemovesTheFilesAndTheIndexLine) {
 
   // With every kind installed.
   Installation all;
-  for (const char* f : {"classes/io.cls", "classes/io.dir", "lib/io.o", "lib/io.x"}) t::write_file(all.installed(f), "x");
+  for (const char* f : {"classes/io.cls", "classes/io.dir", "lib/io.o", "lib/io.x"})
+    t::write_file(all.installed(f), "x");
   r = all.vkcm({"-uio", "-b", all.base});
   EXPECT_EQ(r.status, 0) << r.err;
   for (const char* f : {"classes/io.cls", "classes/io.dir", "lib/io.o", "lib/io.x"})

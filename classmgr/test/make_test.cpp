@@ -31,11 +31,14 @@ TEST(Make, DirectoriesFromText) {
        "-5 70000 " + std::string(130, 'n') + " IVAR|CNST\n",
        {{std::string(127, 'n'), 4464, 0xFFFB, CNST | PUBLC | IVAR, kMade},
         {"*" + std::string(127, 'n') + "*", 0, 0, 0, kMade}}},
-      {"every flag name", "0 0 c CNST|GLOBL|PROC|PROTO|SYS|IPROC|PUBLC|EXTRN|OBJCT|REDIR|LINKD\n",
+      {"every flag name",
+       "0 0 c CNST|GLOBL|PROC|PROTO|SYS|IPROC|PUBLC|EXTRN|OBJCT|REDIR|LINKD\n",
        {{"c", 0, 0, 0x1EFF, kMade}, {"*c*", 0, 0, 0, kMade}}},
       {"a NUL ends a name, which keeps the names in step with the entries",
        std::string("1 -1 io\0x CLSS\n2 3 open PROC\n", 29),
-       {{"io", 0xFFFF, 1, CLSS | PUBLC, kMade}, {"open", 3, 2, PROC | PUBLC | IVAR, kMade}, {"*io*", 0, 0, 0, kMade}}},
+       {{"io", 0xFFFF, 1, CLSS | PUBLC, kMade},
+        {"open", 3, 2, PROC | PUBLC | IVAR, kMade},
+        {"*io*", 0, 0, 0, kMade}}},
   };
   for (const Made& c : cases) {
     auto r = vkcm({"-m"}, c.text);

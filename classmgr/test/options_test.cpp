@@ -17,20 +17,20 @@ const std::string kUsage =
     "\tvkcm {-i |-u} class [-q] [-b dir]\r\n"
     "\tvkcm [-?h]\r\n";
 
-const std::string kHelp =
-    "\r\n" + kUsage + "\r\n"
-    "-m      make class directory\r\n"
-    "-l      list class directory\r\n"
-    "-n base create class index entry for 'base'\r\n"
-    "-s      extract all directories (split)\r\n"
-    "-x clss extract directory of class 'clss'\r\n"
-    "-i clss install class\r\n"
-    "-u clss uninstall class\r\n"
-    "-b dir  define VEK base directory for -i and -u\r\n"
-    "-o file store output in 'file'\r\n"
-    "-f      overwrite existing directories\r\n"
-    "-q      quiet mode (don't report errors)\r\n"
-    "\r\n";
+const std::string kHelp = "\r\n" + kUsage +
+                          "\r\n"
+                          "-m      make class directory\r\n"
+                          "-l      list class directory\r\n"
+                          "-n base create class index entry for 'base'\r\n"
+                          "-s      extract all directories (split)\r\n"
+                          "-x clss extract directory of class 'clss'\r\n"
+                          "-i clss install class\r\n"
+                          "-u clss uninstall class\r\n"
+                          "-b dir  define VEK base directory for -i and -u\r\n"
+                          "-o file store output in 'file'\r\n"
+                          "-f      overwrite existing directories\r\n"
+                          "-q      quiet mode (don't report errors)\r\n"
+                          "\r\n";
 
 struct Case {
   const char* what;

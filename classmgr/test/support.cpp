@@ -2,9 +2,7 @@
 
 namespace vek::classmgr::test {
 
-std::string word(uint16_t w) {
-  return {static_cast<char>(w & 0xFF), static_cast<char>(w >> 8)};
-}
+std::string word(uint16_t w) { return {static_cast<char>(w & 0xFF), static_cast<char>(w >> 8)}; }
 
 std::string cdir(const std::vector<E>& entries) {
   std::string s = "CDIR" + word(static_cast<uint16_t>(entries.size()));
@@ -13,8 +11,7 @@ std::string cdir(const std::vector<E>& entries) {
   return s;
 }
 
-std::vector<E> compiled_class(const std::string& name, const std::string& module,
-                              std::vector<E> members) {
+std::vector<E> compiled_class(const std::string& name, const std::string& module, std::vector<E> members) {
   std::vector<E> c{{name, 0xFFFF, 2, CLSS | PUBLC}};
   c.insert(c.end(), members.begin(), members.end());
   c.push_back({"*" + module + "*"});

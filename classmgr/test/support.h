@@ -10,8 +10,8 @@
 
 namespace vek::classmgr::test {
 
-inline constexpr uint16_t CNST = 0x0001, PROC = 0x0004, IPROC = 0x0020, PUBLC = 0x0040,
-                          EXTRN = 0x0080, CLSS = 0x0100, IVAR = 0x0400, LINKD = 0x1000;
+inline constexpr uint16_t CNST = 0x0001, PROC = 0x0004, IPROC = 0x0020, PUBLC = 0x0040, EXTRN = 0x0080,
+                          CLSS = 0x0100, IVAR = 0x0400, LINKD = 0x1000;
 
 struct E {
   std::string name;
@@ -31,8 +31,7 @@ std::vector<E> operator+(std::vector<E> a, const std::vector<E>& b);
 
 // Runs build/bin/vkcm with `args` in `dir`.
 vek::test::RunResult vkcm(const std::vector<std::string>& args, const std::string& input = {},
-                          const std::string& dir = {},
-                          const vek::test::RunOptions& base = {});
+                          const std::string& dir = {}, const vek::test::RunOptions& base = {});
 
 // The general error line, and the error line of the text of -m.
 std::string error(const std::string& message);

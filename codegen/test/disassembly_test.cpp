@@ -26,7 +26,7 @@ std::vector<std::string> translated(const std::string& body, size_t skip) {
 struct Row {
   Op op;
   std::vector<std::string> with_operand;  // modes 0 to 3, {X} the operand
-  std::vector<std::string> mode4;          // empty: with_operand for X = bx
+  std::vector<std::string> mode4;         // empty: with_operand for X = bx
   std::vector<std::string> mode5;
 };
 
@@ -45,18 +45,25 @@ TEST(Disassembly, BinaryOperatorsInEveryMode) {
   const std::vector<std::string> deref_tail = {"shl si,1", "add si,ax", "mov ax,WORD PTR [si]"};
   const std::vector<std::string> drefb_tail = {"mov si,ax", "xor ax,ax", "mov al,BYTE PTR [si]"};
   std::vector<Row> rows = {
-      {DEREF, {"mov si,{X}", "shl si,1", "add si,ax", "mov ax,WORD PTR [si]"}, {},
+      {DEREF,
+       {"mov si,{X}", "shl si,1", "add si,ax", "mov ax,WORD PTR [si]"},
+       {},
        {"shl ax,1", "pop si", "add si,ax", "mov ax,WORD PTR [si]"}},
-      {DREFB, {"add ax,{X}", "mov si,ax", "xor ax,ax", "mov al,BYTE PTR [si]"}, {},
+      {DREFB,
+       {"add ax,{X}", "mov si,ax", "xor ax,ax", "mov al,BYTE PTR [si]"},
+       {},
        {"pop si", "add si,ax", "xor ax,ax", "mov al,BYTE PTR [si]"}},
       {NORM, {"mov dx,{X}", "shl dx,1", "add ax,dx"}, {}, {"shl ax,1", "pop dx", "add ax,dx"}},
       {MUL, {"mov cx,{X}", "imul cx"}, {"imul bx"}, {"pop cx", "imul cx"}},
-      {DIV, {"mov cx,{X}", "cwd", "idiv cx"}, {"cwd", "idiv bx"},
-       {"pop cx", "xchg ax,cx", "cwd", "idiv cx"}},
-      {MOD, {"mov cx,{X}", "xor dx,dx", "div cx", "mov ax,dx"}, {"xor dx,dx", "div bx", "mov ax,dx"},
+      {DIV, {"mov cx,{X}", "cwd", "idiv cx"}, {"cwd", "idiv bx"}, {"pop cx", "xchg ax,cx", "cwd", "idiv cx"}},
+      {MOD,
+       {"mov cx,{X}", "xor dx,dx", "div cx", "mov ax,dx"},
+       {"xor dx,dx", "div bx", "mov ax,dx"},
        {"pop cx", "xchg ax,cx", "xor dx,dx", "div cx", "mov ax,dx"}},
       {UMUL, {"mov cx,{X}", "mul cx"}, {"mul bx"}, {"pop cx", "mul cx"}},
-      {UDIV, {"mov cx,{X}", "xor dx,dx", "div cx"}, {"xor dx,dx", "div bx"},
+      {UDIV,
+       {"mov cx,{X}", "xor dx,dx", "div cx"},
+       {"xor dx,dx", "div bx"},
        {"pop cx", "xchg ax,cx", "xor dx,dx", "div cx"}},
       {ADD, {"add ax,{X}"}, {}, {"pop dx", "add ax,dx"}},
       {NORMB, {"add ax,{X}"}, {}, {"pop dx", "add ax,dx"}},
@@ -66,7 +73,9 @@ TEST(Disassembly, BinaryOperatorsInEveryMode) {
       {BXOR, {"xor ax,{X}"}, {}, {"pop dx", "xor ax,dx"}},
       {BSHL, {"mov cx,{X}", "shl ax,cl"}, {}, {"pop cx", "xchg ax,cx", "shl ax,cl"}},
       {BSHR, {"mov cx,{X}", "shr ax,cl"}, {}, {"pop cx", "xchg ax,cx", "shr ax,cl"}},
-      {EQU, {"cmp ax,{X}", kTruth[0], kTruth[1], kTruth[2], kTruth[3]}, {},
+      {EQU,
+       {"cmp ax,{X}", kTruth[0], kTruth[1], kTruth[2], kTruth[3]},
+       {},
        {"pop dx", "cmp dx,ax", kTruth[0], kTruth[1], kTruth[2], kTruth[3]}},
   };
   // The second operand of each mode, and how objdump shows it.
@@ -97,10 +106,9 @@ TEST(Disassembly, RelationsFusedAndBuilt) {
   struct Relation {
     Op op;
     const char *with_brf, *with_brt;
-  } relations[] = {{EQU, "je", "jne"},   {NEQU, "jne", "je"},  {LESS, "jl", "jge"},
-                   {GRTR, "jg", "jle"},  {LTEQ, "jle", "jg"},  {GTEQ, "jge", "jl"},
-                   {ULESS, "jb", "jae"}, {UGRTR, "ja", "jbe"}, {ULTEQ, "jbe", "ja"},
-                   {UGTEQ, "jae", "jb"}};
+  } relations[] = {{EQU, "je", "jne"},   {NEQU, "jne", "je"}, {LESS, "jl", "jge"},  {GRTR, "jg", "jle"},
+                   {LTEQ, "jle", "jg"},  {GTEQ, "jge", "jl"}, {ULESS, "jb", "jae"}, {UGRTR, "ja", "jbe"},
+                   {ULTEQ, "jbe", "ja"}, {UGTEQ, "jae", "jb"}};
   for (const Relation& r : relations) {
     SCOPED_TRACE(name(r.op));
     auto compare = [&](const Builder& tail) {
@@ -111,8 +119,8 @@ TEST(Disassembly, RelationsFusedAndBuilt) {
     EXPECT_EQ(compare(Builder().op(BRT, 20)),
               (std::vector<std::string>{"cmp ax,0x3", std::string(r.with_brt) + " $+5", "jmp $-10"}));
     EXPECT_EQ(compare(Builder().op(POP)),
-              (std::vector<std::string>{"cmp ax,0x3", std::string(r.with_brt) + " $+7",
-                                        "mov ax,0xffff", "jmp $+4", "xor ax,ax"}));
+              (std::vector<std::string>{"cmp ax,0x3", std::string(r.with_brt) + " $+7", "mov ax,0xffff",
+                                        "jmp $+4", "xor ax,ax"}));
   }
 }
 

@@ -32,7 +32,8 @@ void expect_errors(const std::vector<Case>& cases) {
     auto r = vkcgexe(dir, c.input);
     uint64_t position = c.position < 0 ? c.input.size() : static_cast<uint64_t>(c.position);
     std::string expected = message(c.pass, position, c.text);
-    if (c.text.starts_with("internal error: ")) expected = "internal error: " + message(c.pass, position, c.text.substr(16));
+    if (c.text.starts_with("internal error: "))
+      expected = "internal error: " + message(c.pass, position, c.text.substr(16));
     EXPECT_EQ(r.err, expected);
     EXPECT_EQ(r.status, 1);
     if (c.pass == 1) {
@@ -50,8 +51,8 @@ TEST(Errors, Input) {
       {"not Vcode", "hello", 1, 1, "magic match failed"},
       {"Vcode version", Builder().op(INIT, 6, 0).bytes(), 1, -1, "unsupported Vcode version"},
       {"invalid opcode", init(Builder().op(NUM, 1).byte(0x59)), 1, -1, "invalid opcode"},
-      {"invalid opcode read ahead by a compare",
-       init(Builder().op(NUM, 1).op(NUM, 2).op(EQU).byte(0xD9)), 1, -1, "invalid opcode"},
+      {"invalid opcode read ahead by a compare", init(Builder().op(NUM, 1).op(NUM, 2).op(EQU).byte(0xD9)), 1,
+       -1, "invalid opcode"},
       {"cut in an operand", init(Builder().byte(code(NUM)).byte(1)), 1, -1, "unexpected end of input"},
       {"cut in a fused branch", init(Builder().op(NUM, 1).op(NUM, 2).op(LESS).byte(code(BRF))), 1, -1,
        "unexpected end of input"},
@@ -61,9 +62,12 @@ TEST(Errors, Input) {
       {"CALX", init(Builder().op(CALX, 1)), 1, -1, "unresolved CALX (external reference)"},
       {"ICALX", init(Builder().op(ICALX, 1)), 1, -1, "unresolved ICALX (external interface)"},
       {"LINE", init(Builder().op(LINE, 3)), 1, -1, "internal error: unknown instruction in GENERATE()"},
-      {"GSYM", init(Builder().name(GSYM, 3, "g")), 1, -1, "internal error: unknown instruction in GENERATE()"},
-      {"LSYM", init(Builder().name(LSYM, 3, "l")), 1, -1, "internal error: unknown instruction in GENERATE()"},
-      {"ISYM", init(Builder().name(ISYM, 3, "i")), 1, -1, "internal error: unknown instruction in GENERATE()"},
+      {"GSYM", init(Builder().name(GSYM, 3, "g")), 1, -1,
+       "internal error: unknown instruction in GENERATE()"},
+      {"LSYM", init(Builder().name(LSYM, 3, "l")), 1, -1,
+       "internal error: unknown instruction in GENERATE()"},
+      {"ISYM", init(Builder().name(ISYM, 3, "i")), 1, -1,
+       "internal error: unknown instruction in GENERATE()"},
   });
 }
 
@@ -81,11 +85,14 @@ TEST(Errors, OperandModel) {
       {"STORE without an address", init(Builder().op(NUM, 1).op(STORE)), 1, -1,
        "internal error: too few operands in STORE()"},
       {"CALR", init(Builder().op(CALR)), 1, -1, "internal error: no active reg in PCALL(CALR)"},
-      {"BRANCH", init(Builder().op(CLAB, 20).op(BRF, 20)), 1, -1, "internal error: too few operands in BRANCH()"},
+      {"BRANCH", init(Builder().op(CLAB, 20).op(BRF, 20)), 1, -1,
+       "internal error: too few operands in BRANCH()"},
       {"UNEXT", init(Builder().op(CLAB, 20).op(NUM, 1).op(UNEXT, 20)), 1, -1,
        "internal error: too few operands in GENERATE(?NEXT)"},
-      {"SWAP", init(Builder().op(NUM, 1).op(SWAP)), 1, -1, "internal error: too few operands in GENERATE(SWAP)"},
-      {"a value left at END", init(Builder().op(HDR).op(NUM, 1).op(DUP).op(END)), 1, -1, "unbalanced stack at END"},
+      {"SWAP", init(Builder().op(NUM, 1).op(SWAP)), 1, -1,
+       "internal error: too few operands in GENERATE(SWAP)"},
+      {"a value left at END", init(Builder().op(HDR).op(NUM, 1).op(DUP).op(END)), 1, -1,
+       "unbalanced stack at END"},
   });
 }
 
@@ -100,16 +107,19 @@ TEST(Errors, LabelsAndData) {
   expect_errors({
       {"label 4096 defined", init(Builder().op(CLAB, 4096)), 1, -1, "mklabel: label too big"},
       {"label defined twice", init(Builder().op(CLAB, 20).op(CLAB, 20)), 1, -1, "label redefinition"},
-      {"VEC without DLAB defines label 0", init(Builder().op(VEC, 1).op(CLAB, 0)), 1, -1, "label redefinition"},
-      {"STR without DLAB defines label 0", init(Builder().str(STR, "ab").op(CLAB, 0)), 1, -1, "label redefinition"},
+      {"VEC without DLAB defines label 0", init(Builder().op(VEC, 1).op(CLAB, 0)), 1, -1,
+       "label redefinition"},
+      {"STR without DLAB defines label 0", init(Builder().str(STR, "ab").op(CLAB, 0)), 1, -1,
+       "label redefinition"},
       {"label 4096 used", init(Builder().op(LDG, 4096).op(POP)), 1, -1, "find: label too big"},
       {"label never defined", init(Builder().op(NUM, 1).op(POP).op(JUMP, 99)), 2, -1, "undefined label"},
       {"data reference never completed", init(Builder().op(DREF, 99).op(HALT, 0)), 2, -1, "undefined label"},
       {"BSS beyond the segment", init(Builder().op(DLAB, 5).op(VEC, 0x7F80)), 1, -1, "data segment overflow"},
       {"data behind a full BSS", init(Builder().op(DLAB, 5).op(VEC, 0x7F7F).op(DATA, 1).op(DATA, 2)), 1, -1,
        "data segment overflow"},
-      {"string behind a full BSS", init(Builder().op(DLAB, 5).op(VEC, 0x7F00).str(STR, std::string(255, 's'))), 1,
-       -1, "data segment overflow"},
+      {"string behind a full BSS",
+       init(Builder().op(DLAB, 5).op(VEC, 0x7F00).str(STR, std::string(255, 's'))), 1, -1,
+       "data segment overflow"},
       {"513 BSS references", bss_refs, 1, static_cast<int64_t>(bss_refs.size()), "too many BSS references"},
       {"1025 forward references", forward_refs, 1, 5 + 3 * 1025, "too many forward references"},
       {"text beyond 0xFFEF", halts, 1, 5 + 3 * 9358, "text segment overflow"},

@@ -25,8 +25,8 @@ TEST(Executable, HeaderAndStubForGivenSizes) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "text=4944 data=306 bss=0\r\n");
   ASSERT_EQ(r.out.size(), 5282u);
-  EXPECT_EQ(header_words(r.out), (std::vector<uint16_t>{0x5A4D, 162, 11, 0, 2, 0, 0xFFFF, 0x137, 0xFFFD,
-                                                          0, 0, 0, 28, 0, 0xFFFF, 0xFFFF}));
+  EXPECT_EQ(header_words(r.out), (std::vector<uint16_t>{0x5A4D, 162, 11, 0, 2, 0, 0xFFFF, 0x137, 0xFFFD, 0, 0,
+                                                        0, 28, 0, 0xFFFF, 0xFFFF}));
   EXPECT_EQ(hex(r.out.substr(32, 16)), "8C C8 05 35 01 8E D0 BC FE FF 8E D8 8C C2 8E C0");
   // No fill: the text ends with the last instruction.
   EXPECT_EQ(hex(r.out.substr(32 + 4944 - 2, 2)), "89 D8");
@@ -60,14 +60,14 @@ TEST(Executable, PageCountAndFill) {
 TEST(Executable, DataWithBssAndForwardReferences) {
   Builder p;
   p.op(INIT, kVersion, 0).op(DATA, 0);
-  p.op(DLAB, 5).str(STR, "abc");          // at 2: three bytes and a NUL
-  p.op(DLAB, 6).op(VEC, 0);               // BSS 0, two bytes
-  p.op(DLAB, 7).op(VEC, 3);               // BSS 2, six bytes
-  p.op(DLAB, 8).op(DREF, 6).op(DREF, 7);  // BSS references: D + 0, D + 2
-  p.op(DREF, 5);                          // 2
-  p.op(CREF, 30).op(DREF, 9);             // defined further on
+  p.op(DLAB, 5).str(STR, "abc");                // at 2: three bytes and a NUL
+  p.op(DLAB, 6).op(VEC, 0);                     // BSS 0, two bytes
+  p.op(DLAB, 7).op(VEC, 3);                     // BSS 2, six bytes
+  p.op(DLAB, 8).op(DREF, 6).op(DREF, 7);        // BSS references: D + 0, D + 2
+  p.op(DREF, 5);                                // 2
+  p.op(CREF, 30).op(DREF, 9);                   // defined further on
   p.op(DLAB, 9).op(DLAB, 10).op(DATA, 0x4242);  // 9 and 10 both at 16
-  p.str(STR, "abcd");                     // four bytes and two NULs; defines label 0
+  p.str(STR, "abcd");                           // four bytes and two NULs; defines label 0
   p.op(LDGV, 7).op(POP).op(LDGV, 10).op(POP).op(CLAB, 30).op(HALT, 0);
   TempDir dir;
   auto r = vkcgexe(dir, p.bytes(), {"-v"});

@@ -27,7 +27,8 @@ struct Library {
   // The code as placed at text offset t.
   std::string placed(uint16_t t) const {
     std::string c = code();
-    for (size_t i = 0; i < names.size(); ++i) c.replace(6 + 2 * i, 2, word(static_cast<uint16_t>(100 + i + t)));
+    for (size_t i = 0; i < names.size(); ++i)
+      c.replace(6 + 2 * i, 2, word(static_cast<uint16_t>(100 + i + t)));
     return c;
   }
   std::string file() const {
@@ -45,7 +46,9 @@ std::string icall(uint16_t at, uint16_t selector, uint16_t target) {
   return "\xB8" + word(0) + "\x50" + "\xB8" + word(selector) + "\xE8" +
          word(static_cast<uint16_t>(target - (at + 10))) + "\x81\xC4" + word(2);
 }
-Builder icall_vcode(uint16_t id) { return std::move(Builder().op(NUM, 0).op(ICALL, id).op(CLEAN, 1).op(POP)); }
+Builder icall_vcode(uint16_t id) {
+  return std::move(Builder().op(NUM, 0).op(ICALL, id).op(CLEAN, 1).op(POP));
+}
 
 TEST(Libraries, PlacedInOrderRelocatedAndBound) {
   TempDir dir;
@@ -60,8 +63,8 @@ TEST(Libraries, PlacedInOrderRelocatedAndBound) {
   auto r = vkcgexe(dir, init(body), {"-v"});
   ASSERT_EQ(r.status, 0) << r.err;
   const uint16_t start = 16 + 40 + 30;
-  std::string code = vek.placed(16) + sys.placed(56) + icall(start, 2, 56 + 3) +
-                     icall(start + 14, 4, 0x13) + icall(start + 28, 0, 0x13) + "\xE9" +
+  std::string code = vek.placed(16) + sys.placed(56) + icall(start, 2, 56 + 3) + icall(start + 14, 4, 0x13) +
+                     icall(start + 28, 0, 0x13) + "\xE9" +
                      word(static_cast<uint16_t>(start + 14 - (start + 45)));
   EXPECT_EQ(hex(Exe{r.out}.code()), with_fill(hex(code)));
   EXPECT_EQ(r.err, "text=144 data=0 bss=0\r\n");
@@ -99,8 +102,8 @@ TEST(Libraries, CopiedThroughTheWindow) {
     auto r = vkcgexe(dir, init(Builder().name(IPROC, 1, "vek_b").raw(icall_vcode(1).bytes())));
     ASSERT_EQ(r.status, 0) << r.err;
     uint16_t at = static_cast<uint16_t>(16 + size);
-    EXPECT_EQ(Exe{r.out}.code(), lib.placed(16) + icall(at, 2, 0x13) +
-                                     std::string((16 - (at + 14) % 16) % 16, 'Z'));
+    EXPECT_EQ(Exe{r.out}.code(),
+              lib.placed(16) + icall(at, 2, 0x13) + std::string((16 - (at + 14) % 16) % 16, 'Z'));
   }
 }
 
@@ -165,36 +168,74 @@ TEST(Libraries, Errors) {
   for (int i = 0; i < 257; ++i) many.push_back(std::string(1, char('A' + i % 26)));
   std::string long_dir = "/" + std::string(244, 'd');
   expect_errors({
-      {"LIBDIR of 255 bytes", {{"LIBDIR", std::string(254, 'v') + "\n"}}, halt, "",
+      {"LIBDIR of 255 bytes",
+       {{"LIBDIR", std::string(254, 'v') + "\n"}},
+       halt,
+       "",
        message(1, 0, "too many libraries")},
-      {"library path of 255 characters, found here or not", {{"LIBDIR", "vek\n"}, {"vek.x", ok.file()}}, halt, long_dir,
+      {"library path of 255 characters, found here or not",
+       {{"LIBDIR", "vek\n"}, {"vek.x", ok.file()}},
+       halt,
+       long_dir,
        message(1, 0, "library path too long: " + long_dir + "/lib/vek.x")},
-      {"library nowhere", {{"LIBDIR", "vek\nnolib\n"}, {"vek.x", ok.file()}}, halt, "",
+      {"library nowhere",
+       {{"LIBDIR", "vek\nnolib\n"}, {"vek.x", ok.file()}},
+       halt,
+       "",
        message(1, 0, "no such extension library: nolib.x")},
-      {"no signature", {{"LIBDIR", "vek\n"}, {"vek.x", no_signature}}, halt, "",
+      {"no signature",
+       {{"LIBDIR", "vek\n"}, {"vek.x", no_signature}},
+       halt,
+       "",
        message(1, 0, "corrupt library file: vek.x")},
-      {"name list without its end", {{"LIBDIR", "vek\n"}, {"vek.x", open_list}}, halt, "",
+      {"name list without its end",
+       {{"LIBDIR", "vek\n"}, {"vek.x", open_list}},
+       halt,
+       "",
        message(2, 0, "corrupt library file: vek.x")},
-      {"name list entry past the end", {{"LIBDIR", "vek\n"}, {"vek.x", past_end}}, halt, "",
+      {"name list entry past the end",
+       {{"LIBDIR", "vek\n"}, {"vek.x", past_end}},
+       halt,
+       "",
        message(2, 0, "corrupt library file: vek.x")},
       {"names beyond 1024 bytes",
-       {{"LIBDIR", "one\ntwo\n"}, {"one.x", Library{long_names, 30}.file()}, {"two.x", Library{more_names, 30}.file()}},
-       halt, "", message(2, 0, "too many library names")},
+       {{"LIBDIR", "one\ntwo\n"},
+        {"one.x", Library{long_names, 30}.file()},
+        {"two.x", Library{more_names, 30}.file()}},
+       halt,
+       "",
+       message(2, 0, "too many library names")},
       {"names reaching 1024 bytes",
        {{"LIBDIR", "one\ntwo\n"},
         {"one.x", Library{std::vector<std::string>(3, std::string(253, 'f')), 30}.file()},
         {"two.x", Library{{std::string(253, 's'), "s_7last"}, 30}.file()}},
-       halt, "", message(2, 0, "too many library names")},
-      {"257 procedures", {{"LIBDIR", "vek\n"}, {"vek.x", Library{many, 600}.file()}}, halt, "",
+       halt,
+       "",
+       message(2, 0, "too many library names")},
+      {"257 procedures",
+       {{"LIBDIR", "vek\n"}, {"vek.x", Library{many, 600}.file()}},
+       halt,
+       "",
        message(2, 0, "too many interface procedures")},
-      {"libraries beyond the text segment", {{"LIBDIR", "vek\n"}, {"vek.x", Library{{"vek_a"}, 0xFFE0}.file()}},
-       halt, "", message(1, 0, "text segment overflow")},
-      {"IPROC of no library", {{"LIBDIR", "vek\n"}, {"vek.x", ok.file()}},
-       init(Builder().name(IPROC, 1, "vek_nope")), "", message(2, 18, "unresolved interface procedure: vek_nope")},
-      {"IPROC ID 256", {{"LIBDIR", "vek\n"}, {"vek.x", ok.file()}}, init(Builder().name(IPROC, 256, "vek_a")), "",
+      {"libraries beyond the text segment",
+       {{"LIBDIR", "vek\n"}, {"vek.x", Library{{"vek_a"}, 0xFFE0}.file()}},
+       halt,
+       "",
+       message(1, 0, "text segment overflow")},
+      {"IPROC of no library",
+       {{"LIBDIR", "vek\n"}, {"vek.x", ok.file()}},
+       init(Builder().name(IPROC, 1, "vek_nope")),
+       "",
+       message(2, 18, "unresolved interface procedure: vek_nope")},
+      {"IPROC ID 256",
+       {{"LIBDIR", "vek\n"}, {"vek.x", ok.file()}},
+       init(Builder().name(IPROC, 256, "vek_a")),
+       "",
        message(2, 15, "interface ID out of range: vek_a")},
-      {"ICALL before its IPROC", {{"LIBDIR", "vek\n"}, {"vek.x", ok.file()}},
-       init(Builder().op(NUM, 0).op(ICALL, 1).op(CLEAN, 1).op(POP).name(IPROC, 1, "vek_a")), "",
+      {"ICALL before its IPROC",
+       {{"LIBDIR", "vek\n"}, {"vek.x", ok.file()}},
+       init(Builder().op(NUM, 0).op(ICALL, 1).op(CLEAN, 1).op(POP).name(IPROC, 1, "vek_a")),
+       "",
        message(2, 11, "bad interface mapping")},
   });
 }

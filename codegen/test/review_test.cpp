@@ -20,8 +20,7 @@ TEST(ErrorOutput, Pass2KeepsWhatItWrote) {
        message(2, 12, "undefined label")},
       {"a data word whose label never comes",
        Builder().op(INIT, kVersion, 0).op(DATA, 7).op(DREF, 99).op(HALT, 0).bytes(),
-       "B8 00 00 B4 4C CD 21 5A 5A 5A 5A 5A 5A 5A 5A 5A 07 00",
-       message(2, 14, "undefined label")},
+       "B8 00 00 B4 4C CD 21 5A 5A 5A 5A 5A 5A 5A 5A 5A 07 00", message(2, 14, "undefined label")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

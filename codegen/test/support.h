@@ -17,14 +17,13 @@
 
 namespace vek::codegen::test {
 
+using vcode::Builder;
 using vek::test::RunResult;
 using vek::test::TempDir;
-using vcode::Builder;
 using namespace vcode;  // instruction names
 
 // Runs vkcgexe in `dir` (its current directory, and TMP) on `program`.
-inline RunResult vkcgexe(const TempDir& dir, std::string_view program,
-                         std::vector<std::string> args = {},
+inline RunResult vkcgexe(const TempDir& dir, std::string_view program, std::vector<std::string> args = {},
                          std::map<std::string, std::string> env = {}) {
   std::vector<std::string> argv = {vek::test::tool("vkcgexe")};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -75,8 +74,8 @@ inline std::string program(const std::string& body) { return preamble().raw(body
 
 // The exact error line of vkcgexe.
 inline std::string message(int pass, uint64_t position, std::string_view text) {
-  return "VKCGEXE(" + std::to_string(pass) + "): " + std::to_string(position) + ": " +
-         std::string(text) + "\r\n";
+  return "VKCGEXE(" + std::to_string(pass) + "): " + std::to_string(position) + ": " + std::string(text) +
+         "\r\n";
 }
 
 }  // namespace vek::codegen::test

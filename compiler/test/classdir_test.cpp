@@ -34,7 +34,13 @@ std::string cdir(const std::vector<Row>& rows) {
 }
 
 enum : int {
-  CNST = 0x1, PROC = 0x4, IPROC = 0x20, PUBLC = 0x40, EXTRN = 0x80, CLSS = 0x100, IVAR = 0x400,
+  CNST = 0x1,
+  PROC = 0x4,
+  IPROC = 0x20,
+  PUBLC = 0x40,
+  EXTRN = 0x80,
+  CLSS = 0x100,
+  IVAR = 0x400,
   METHOD = PROC | PUBLC | EXTRN | IVAR,
 };
 
@@ -52,8 +58,12 @@ const char* kIo =
     "DO END\n";
 
 const std::vector<Row> kIoRows = {
-    {-1, 1, CLSS | PUBLC, "sys"}, {1, 2, PROC | IPROC | PUBLC | IVAR, "out"}, {0, 0, 0, "*io*"},
-    {-1, 1, CLSS | PUBLC, "io"},  {-1, 0, CNST | PUBLC | IVAR, "eof"},        {3, 1, METHOD, "open"},
+    {-1, 1, CLSS | PUBLC, "sys"},
+    {1, 2, PROC | IPROC | PUBLC | IVAR, "out"},
+    {0, 0, 0, "*io*"},
+    {-1, 1, CLSS | PUBLC, "io"},
+    {-1, 0, CNST | PUBLC | IVAR, "eof"},
+    {3, 1, METHOD, "open"},
     {0, 0, 0, "*io*"},
 };
 
@@ -99,7 +109,8 @@ TEST(ClassDirectory, LinksSurviveTheRetirementOfOlderClasses) {
   TempDir dir;
   // CLASSDIR: io's class first, then lib's, so that retiring io moves lib.
   ASSERT_EQ(compile("MODULE io(); PUBLIC CLASS io() END DO END", dir.path()).status, 0);
-  ASSERT_EQ(compile("MODULE lib(); PUBLIC CLASS lib() PUBLIC m() RETURN 0; END DO END", dir.path()).status, 0);
+  ASSERT_EQ(compile("MODULE lib(); PUBLIC CLASS lib() PUBLIC m() RETURN 0; END DO END", dir.path()).status,
+            0);
   auto r = compile("MODULE io(lib); OBJECT l[lib]; PUBLIC CLASS io() END DO l.m(); END", dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(body(r.listing), "EXT 1 5 \"lib_m\"\nLDGV 2\nCALX 1\nCLEAN 1\nPOP\n");
@@ -200,7 +211,8 @@ TEST(ClassDirectory, CorruptFilesAreFatal) {
       {"CDIR\x01", diag("1: corrupt CLASSDIR: #2") + kEnd},
       {one.substr(0, 13), diag("1: corrupt CLASSDIR: #3") + kEnd},
       {one + "c", diag("1: corrupt CLASSDIR: #4") + kEnd},
-      {cdir({{-1, 1, CLSS | PUBLC, "c"}, {0, 0, 0, "**"}}).substr(0, 26), diag("1: corrupt CLASSDIR: #4") + kEnd},
+      {cdir({{-1, 1, CLSS | PUBLC, "c"}, {0, 0, 0, "**"}}).substr(0, 26),
+       diag("1: corrupt CLASSDIR: #4") + kEnd},
       {"CDIR" + le(0xFFFF), diag("1: class directory cache overflow") + kEnd},
       {"CDIR" + le(2047), diag("1: class directory cache overflow") + kEnd},
       {"CDIR" + le(1) + std::string(8, '\0') + std::string(6200, 'n') + '\0',
@@ -224,8 +236,8 @@ TEST(ClassDirectory, AcceptedShapesAndFilesLeftAlone) {
   TempDir dir;
   // No entries, and surplus names, are both fine; the private class of the
   // second file is kept in the cache but never written.
-  for (const std::string& file : {std::string("CDIR") + le(0),
-                                  cdir({{-1, 1, CLSS, "c"}, {0, 0, 0, "**"}}) + "extra" + '\0'}) {
+  for (const std::string& file :
+       {std::string("CDIR") + le(0), cdir({{-1, 1, CLSS, "c"}, {0, 0, 0, "**"}}) + "extra" + '\0'}) {
     write_file(dir.file("CLASSDIR"), file);
     auto r = compile("MODULE m(); DO END", dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
@@ -244,8 +256,9 @@ TEST(ClassDirectory, AFailedWriteKeepsThePreviousFile) {
   // still reaches standard output, a pipe.
   vek::test::RunOptions options;
   options.cwd = dir.path();
-  auto r = vek::test::run({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\"", vek::test::tool("vktrn")},
-                          "MODULE two(); PUBLIC CLASS two() END DO END", options);
+  auto r =
+      vek::test::run({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\"", vek::test::tool("vktrn")},
+                     "MODULE two(); PUBLIC CLASS two() END DO END", options);
   EXPECT_EQ(r.err, diag("*two*: 1: error writing CLASSDIR: #1") + kEnd);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(read_file(dir.file("CLASSDIR")), before);

@@ -45,8 +45,7 @@ TEST(Expressions, OperatorsAndLogic) {
       {"x := a .< b & ~c mod 2 ./ 3;",
        "LDG 2\nLDG 3\nLDG 4\nBNOT\nNUM 2\nMOD\nNUM 3\nUDIV\nBAND\nULESS\nSAVG 5\n"},
       {"x := (a + b) * c;", "LDG 2\nLDG 3\nADD\nLDG 4\nMUL\nSAVG 5\n"},
-      {"x := a \\/ b /\\ c;",
-       "LDG 2\nNBRT 8\nPOP\nLDG 3\nNBRF 9\nPOP\nLDG 4\nCLAB 9\nCLAB 8\nSAVG 5\n"},
+      {"x := a \\/ b /\\ c;", "LDG 2\nNBRT 8\nPOP\nLDG 3\nNBRF 9\nPOP\nLDG 4\nCLAB 9\nCLAB 8\nSAVG 5\n"},
       {"x := a /\\ b /\\ c;", "LDG 2\nNBRF 8\nPOP\nLDG 3\nNBRF 8\nPOP\nLDG 4\nCLAB 8\nSAVG 5\n"},
       {"x := a -> b : c;", "LDG 2\nBRF 9\nLDG 3\nJUMP 8\nCLAB 9\nLDG 4\nCLAB 8\nSAVG 5\n"},
       {"x := a -> 1 : b -> 2 : 3;",
@@ -80,7 +79,8 @@ TEST(Expressions, DataLiterals) {
       {"x := [1, \"ab\", [2]];",
        "DLAB 8\nSTR 2 \"ab\"\nDLAB 9\nDATA 2\nDLAB 10\nDATA 1\nDREF 8\nDREF 9\nLDLAB 10\nSAVG 5\n"},
       {"x := [-1, ~0, 2+3*4, PACKED [7], @a, @v];",
-       "DLAB 8\nSTR 1 \"\\x07\"\nDLAB 9\nDATA -1\nDATA -1\nDATA 20\nDREF 8\nDREF 2\nDREF 6\nLDLAB 9\nSAVG 5\n"},
+       "DLAB 8\nSTR 1 \"\\x07\"\nDLAB 9\nDATA -1\nDATA -1\nDATA 20\nDREF 8\nDREF 2\nDREF 6\nLDLAB 9\nSAVG "
+       "5\n"},
       {"x := [(a + 1, b), 5];",
        "LDG 2\nNUM 1\nADD\nSAVG 8\nLDG 3\nSAVG 9\nDLAB 10\nDLAB 8\nDATA 0\nDLAB 9\nDATA 0\nDATA 5\n"
        "LDLAB 10\nSAVG 5\n"},
@@ -90,14 +90,15 @@ TEST(Expressions, DataLiterals) {
 
 TEST(Expressions, CallsAndIndirectCalls) {
   // p, x: labels 2, 3; f: return 4, entry 5; g: return 6, entry 7.
-  expect_body({"VAR p, x; f(a, b) RETURN a - b; g() x := 1;\n"
-               "DO x := f(1, 2); g(); p := @f; x := CALL p(3); x := [@f, @g]; CALL f(x, x); END",
-               "NUM 1\nNUM 2\nCALL 5\nCLEAN 2\nSAVG 3\n"
-               "CALL 7\nCLEAN 0\nPOP\n"
-               "LDLAB 5\nSAVG 2\n"
-               "NUM 3\nLDG 2\nCALR\nCLEAN 1\nSAVG 3\n"
-               "DLAB 8\nCREF 5\nCREF 7\nLDLAB 8\nSAVG 3\n"
-               "LDG 3\nLDG 3\nCALL 5\nCLEAN 2\nPOP\n"});
+  expect_body(
+      {"VAR p, x; f(a, b) RETURN a - b; g() x := 1;\n"
+       "DO x := f(1, 2); g(); p := @f; x := CALL p(3); x := [@f, @g]; CALL f(x, x); END",
+       "NUM 1\nNUM 2\nCALL 5\nCLEAN 2\nSAVG 3\n"
+       "CALL 7\nCLEAN 0\nPOP\n"
+       "LDLAB 5\nSAVG 2\n"
+       "NUM 3\nLDG 2\nCALR\nCLEAN 1\nSAVG 3\n"
+       "DLAB 8\nCREF 5\nCREF 7\nLDLAB 8\nSAVG 3\n"
+       "LDG 3\nLDG 3\nCALL 5\nCLEAN 2\nPOP\n"});
   expect_declarations({"VAR x; f(a, b) RETURN a - b; g() x := 1; DO END",
                        "DLAB 2\nVEC 0\n"
                        "CLAB 4\nHDR\nHINT 2\nLDL -3\nLDL -2\nSUB\nPOP\nJUMP 3\nCLAB 3\nEND\n"
@@ -109,12 +110,17 @@ TEST(Declarations, ConstantsVariablesAndStructures) {
   const Case cases[] = {
       {"CONST A = 2+3*4; VAR v[A]; DO END", "DLAB 2\nVEC 20\n"},
       {"CONST A = -1, B = ~0 | 4, C = 10 - 2 - 3; VAR v[A + B + C]; DO END", "DLAB 2\nVEC 3\n"},
-      {"VAR b::5, c::6, d::1; DO END", "DLAB 2\nVEC 3\nHINT 2\nDLAB 3\nVEC 3\nHINT 2\nDLAB 4\nVEC 1\nHINT 2\n"},
+      {"VAR b::5, c::6, d::1; DO END",
+       "DLAB 2\nVEC 3\nHINT 2\nDLAB 3\nVEC 3\nHINT 2\nDLAB 4\nVEC 1\nHINT 2\n"},
       {"STRUCT POINT = PX, PY; VAR p[POINT]; DO p[PY] := PX; END",
        "DLAB 2\nVEC 2\nCLAB 1\nHDR\nHINT 0\nLDGV 2\nNUM 1\nNORM\nNUM 0\nSTORE\nEND\n"},
   };
-  for (const Case& c : cases) expect_declarations({c.source, (std::string(c.code) +
-      (std::string(c.code).find("CLAB 1") == std::string::npos ? "CLAB 1\nHDR\nHINT 0\nEND\n" : "")).c_str()});
+  for (const Case& c : cases)
+    expect_declarations(
+        {c.source,
+         (std::string(c.code) +
+          (std::string(c.code).find("CLAB 1") == std::string::npos ? "CLAB 1\nHDR\nHINT 0\nEND\n" : ""))
+             .c_str()});
 }
 
 TEST(Declarations, LocalsOccupyFrameSlots) {
@@ -186,8 +192,10 @@ TEST(Statements, ConditionalsAndLoops) {
       {"DO VAR i; FOR (i = 1, 10) g := i; END",
        "STACK 1\nNUM 1\nSAVL 1\nCLAB 4\nLDL 1\nNUM 10\nUNEXT 5\nLDL 1\nSAVG 2\nCLAB 3\nINCL 1 1\n"
        "JUMP 4\nCLAB 5\nSTACK -1\n"},
-      {"DO FOR (g = 10, 0, %1) ; END", "NUM 10\nSAVG 2\nCLAB 4\nLDG 2\nNUM 0\nDNEXT 5\nCLAB 3\nINCG 2 -1\nJUMP 4\nCLAB 5\n"},
-      {"DO FOR (g = 0, 1, 0) ; END", "NUM 0\nSAVG 2\nCLAB 4\nLDG 2\nNUM 1\nDNEXT 5\nCLAB 3\nINCG 2 0\nJUMP 4\nCLAB 5\n"},
+      {"DO FOR (g = 10, 0, %1) ; END",
+       "NUM 10\nSAVG 2\nCLAB 4\nLDG 2\nNUM 0\nDNEXT 5\nCLAB 3\nINCG 2 -1\nJUMP 4\nCLAB 5\n"},
+      {"DO FOR (g = 0, 1, 0) ; END",
+       "NUM 0\nSAVG 2\nCLAB 4\nLDG 2\nNUM 1\nDNEXT 5\nCLAB 3\nINCG 2 0\nJUMP 4\nCLAB 5\n"},
       {"DO FOR (g = 0, 9, 2+1) LOOP; END",
        "NUM 0\nSAVG 2\nCLAB 4\nLDG 2\nNUM 9\nUNEXT 5\nJUMP 3\nCLAB 3\nINCG 2 3\nJUMP 4\nCLAB 5\n"},
       {"DO WHILE (g) DO VAR a, b; IF (a) LEAVE; LOOP; END END",
@@ -200,7 +208,8 @@ TEST(Statements, ConditionalsAndLoops) {
 
 TEST(Statements, ReturnsAndTheDefaultResult) {
   const Case cases[] = {
-      {"f(a) IF (a) RETURN 1; DO END", "CLAB 3\nHDR\nHINT 1\nLDL -2\nBRF 4\nNUM 1\nPOP\nJUMP 2\nCLAB 4\nNUM 0\nPOP\nCLAB 2\nEND\n"},
+      {"f(a) IF (a) RETURN 1; DO END",
+       "CLAB 3\nHDR\nHINT 1\nLDL -2\nBRF 4\nNUM 1\nPOP\nJUMP 2\nCLAB 4\nNUM 0\nPOP\nCLAB 2\nEND\n"},
       {"f(a) DO VAR t; t := a; RETURN t; END DO END",
        "CLAB 3\nHDR\nHINT 1\nSTACK 1\nLDL -2\nSAVL 1\nLDL 1\nPOP\nSTACK -1\nJUMP 2\nSTACK -1\nCLAB 2\nEND\n"},
       {"f() RETURN; DO END", "CLAB 3\nHDR\nHINT 0\nNUM 0\nPOP\nJUMP 2\nCLAB 2\nEND\n"},

@@ -23,16 +23,16 @@ void expect_diagnostics(const Case* begin, const Case* end) {
 
 TEST(Diagnostics, Declarations) {
   const Case cases[] = {
-      {"CONST B = -~1; DO END",
-       diag("1: constant value expected") + diag("1: missing ';'") + diag("1: DO or declaration expected") + kEnd},
+      {"CONST B = -~1; DO END", diag("1: constant value expected") + diag("1: missing ';'") +
+                                    diag("1: DO or declaration expected") + kEnd},
       {"VAR v[0]; DO END", diag("1: bad vector size: v")},
       {"VAR b::%1; DO END", diag("1: bad vector size: b")},
       {"DECL f(2); f(a) RETURN a; DO END", diag("1: redeclaration type mismatch: f")},
       {"PUBLIC VAR x; DO x := 1; END", diag("1: PUBLIC in wrong context")},
-      {"PUBLIC DO END",
-       diag("1: PUBLIC in wrong context") + diag("1: bad declaration") + diag("1: DO or declaration expected") + kEnd},
-      {"DECL f(1), g(0);\nDO END", diag("2: missing procedure declaration: g") +
-                                        diag("2: missing procedure declaration: f")},
+      {"PUBLIC DO END", diag("1: PUBLIC in wrong context") + diag("1: bad declaration") +
+                            diag("1: DO or declaration expected") + kEnd},
+      {"DECL f(1), g(0);\nDO END",
+       diag("2: missing procedure declaration: g") + diag("2: missing procedure declaration: f")},
       {"DECL f(1); f(x) RETURN x; f(y) RETURN y; DO END", diag("1: duplicate symbol: f")},
       {"VAR x; g() DO VAR x; END DO END", diag("1: duplicate symbol: x")},
       {"VAR self; DO END", diag("1: duplicate symbol: self")},
@@ -49,8 +49,8 @@ TEST(Diagnostics, Declarations) {
       {"STRUCT = a; DO END", diag("1: struct name expected")},
       {"STRUCT s = 1; DO END", diag("1: member name expected")},
       {"OBJECT o; DO END", diag("1: missing '['") + diag("1: symbol expected")},
-      {"OBJECT o[nope]; DO o := 1; END", diag("1: class not available: nope") + diag("1: undefined symbol: o") +
-                                             diag("1: bad lvalue")},
+      {"OBJECT o[nope]; DO o := 1; END",
+       diag("1: class not available: nope") + diag("1: undefined symbol: o") + diag("1: bad lvalue")},
       {"f(1) RETURN 0; DO END", diag("1: argument name expected")},
       {"CONST a = b; DO END", diag("1: undefined symbol: b")},
       {"VAR v; CONST a = v; DO END", diag("1: not a constant")},
@@ -68,9 +68,11 @@ TEST(Diagnostics, Expressions) {
   for (int i = 0; i < 129; ++i) big += i ? ",1" : "1";
   big += "]; END";
   const Case cases[] = {
-      {"VAR x; DO x := 1 -> 2; END", diag("1: missing ':'") + diag("1: bad expression") + diag("1: missing ';'")},
+      {"VAR x; DO x := 1 -> 2; END",
+       diag("1: missing ':'") + diag("1: bad expression") + diag("1: missing ';'")},
       {"VAR x; DO x := * 2; END", diag("1: unexpected binary operator")},
-      {"VAR x; DO x := ) 1; END", diag("1: bad expression") + diag("1: missing ';'") + diag("1: bad statement")},
+      {"VAR x; DO x := ) 1; END",
+       diag("1: bad expression") + diag("1: missing ';'") + diag("1: bad statement")},
       {"VAR x; f() RETURN 0; DO x := f; END", diag("1: incomplete procedure call")},
       {"VAR x; DO x := CALL x; END", diag("1: incomplete procedure call")},
       {"f(a) RETURN a; DO f(1, 2); END", diag("1: wrong number of arguments: f")},
@@ -127,10 +129,11 @@ TEST(Diagnostics, Statements) {
       {"VAR x; DO IF x) x := 1; END", diag("1: missing '('")},
       {"VAR x; DO IF (x x := 1; END", diag("1: missing ')'")},
       {"DO #foo; END", diag("1: invalid # syntax")},
-      {"DO #classpath; #debug x; END",
-       diag("1: invalid # syntax") + diag("1: missing ';'") + diag("1: undefined symbol: x") + diag("1: bad statement")},
+      {"DO #classpath; #debug x; END", diag("1: invalid # syntax") + diag("1: missing ';'") +
+                                           diag("1: undefined symbol: x") + diag("1: bad statement")},
       {"DO ;", diag("1: unexpected EOF") + kEnd},
-      {"DO x", diag("1: undefined symbol: x") + diag("1: bad statement") + diag("1: EOF found in error recovery") + kEnd},
+      {"DO x", diag("1: undefined symbol: x") + diag("1: bad statement") +
+                   diag("1: EOF found in error recovery") + kEnd},
   };
   expect_diagnostics(std::begin(cases), std::end(cases));
 }

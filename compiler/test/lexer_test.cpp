@@ -19,12 +19,11 @@ TEST(Lexer, NumbersAndCharacterLiterals) {
     const char* literal;
     int value;
   } cases[] = {
-      {"%1", -1},      {"%0x10", -16}, {"0b101", 5},   {"32767", 32767}, {"0xFFFF", -1},
-      {"0X1f", 31},    {"0B11", 3},    {"007", 7},     {"%0", 0},        {"%0x8000", -32768},
-      {"'A'", 65},     {"'\\q'", 34},  {"'\\Q'", 34},  {"'\"'", 34},     {"'\\\"'", 34},
-      {"'\\n'", 10},   {"'\\N'", 10},  {"'\\a'", 7},   {"'\\b'", 8},     {"'\\e'", 27},
-      {"'\\f'", 12},   {"'\\r'", 13},  {"'\\s'", 32},  {"'\\t'", 9},     {"'\\v'", 11},
-      {"'\\\\'", 92},  {"'\\''", 39},  {"'\\x'", 'x'}, {"'\xe9'", 0xE9},
+      {"%1", -1},    {"%0x10", -16}, {"0b101", 5},   {"32767", 32767},    {"0xFFFF", -1},   {"0X1f", 31},
+      {"0B11", 3},   {"007", 7},     {"%0", 0},      {"%0x8000", -32768}, {"'A'", 65},      {"'\\q'", 34},
+      {"'\\Q'", 34}, {"'\"'", 34},   {"'\\\"'", 34}, {"'\\n'", 10},       {"'\\N'", 10},    {"'\\a'", 7},
+      {"'\\b'", 8},  {"'\\e'", 27},  {"'\\f'", 12},  {"'\\r'", 13},       {"'\\s'", 32},    {"'\\t'", 9},
+      {"'\\v'", 11}, {"'\\\\'", 92}, {"'\\''", 39},  {"'\\x'", 'x'},      {"'\xe9'", 0xE9},
   };
   for (const auto& c : cases)
     EXPECT_EQ(assigned(c.literal), "NUM " + std::to_string(c.value) + "\nSAVG 2\n") << c.literal;
@@ -51,7 +50,8 @@ TEST(Lexer, OperatorsAreMatchedLongestFirst) {
       {"\\a", "LDG 3\nLNOT\n"},
       {"~a", "LDG 3\nBNOT\n"},
   };
-  for (const auto& c : cases) EXPECT_EQ(assigned(c.expression), std::string(c.code) + "SAVG 2\n") << c.expression;
+  for (const auto& c : cases)
+    EXPECT_EQ(assigned(c.expression), std::string(c.code) + "SAVG 2\n") << c.expression;
 }
 
 TEST(Lexer, NamesFoldCaseAndKeywordsAreRecognisedAtTheLastByte) {
@@ -84,7 +84,8 @@ TEST(Lexer, StringsKeepEveryEscapeAcrossRefills) {
 
 TEST(Lexer, LongSourcesAreReadWhole) {
   std::string src = "VAR x;\nDO\n";
-  for (int i = 0; i < 2000; ++i) src += "  x := x + " + std::to_string(i % 100) + "; ! line " + std::to_string(i) + "\n";
+  for (int i = 0; i < 2000; ++i)
+    src += "  x := x + " + std::to_string(i % 100) + "; ! line " + std::to_string(i) + "\n";
   src += "END\n";
   auto c = compile(src);
   ASSERT_EQ(c.status, 0) << c.err;
@@ -106,9 +107,9 @@ TEST(Lexer, Diagnostics) {
       // 6553 * 10 + 6 wraps to 0 without a wrong quotient; still too big.
       {"VAR x; DO x := 65536; END", diag("1: number out of range")},
       {"VAR x; DO x := 99999999; END", diag("1: number out of range")},
-      {"VAR x;\nDO x := 'ab'; END", diag("2: missing '''") + diag("2: missing '''") +
-                                         diag("2: missing ';'") + diag("2: bad statement") +
-                                         diag("2: EOF found in error recovery") + "terminating.\r\n"},
+      {"VAR x;\nDO x := 'ab'; END", diag("2: missing '''") + diag("2: missing '''") + diag("2: missing ';'") +
+                                        diag("2: bad statement") + diag("2: EOF found in error recovery") +
+                                        "terminating.\r\n"},
       {"VAR " + long_name + "; DO END", diag("1: symbol too long") + "terminating.\r\n"},
       {"VAR x; DO x := \"" + long_string + "\"; END", diag("1: string too long") + "terminating.\r\n"},
       {"VAR x; DO x := \"open", diag("1: unexpected EOF") + "terminating.\r\n"},

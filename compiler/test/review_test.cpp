@@ -26,7 +26,8 @@ TEST(Review, CleanModules) {
        "PUB 2 3 \"k_g\"\nCLAB 2\nMHDR\nHINT 2\nLDL -3\nPOP\nJUMP 5\nCLAB 5\nENDM\n"
        "CLAB 1\nHDR\nHINT 0\nEND\n"},
       // Interface IDs count on across interface classes.
-      {"MODULE m(); PUBLIC ICLASS a(\"x\") IDECL p(1, 0); END PUBLIC ICLASS b(\"y\") IDECL q(2, 3); END DO END",
+      {"MODULE m(); PUBLIC ICLASS a(\"x\") IDECL p(1, 0); END PUBLIC ICLASS b(\"y\") IDECL q(2, 3); END DO "
+       "END",
        "LIB 1 \"x\"\nIPROC 1 3 \"a_p\"\nCMAP 1 0\nLIB 1 \"y\"\nIPROC 2 3 \"b_q\"\nCMAP 2 3\n"
        "CLAB 1\nHDR\nHINT 0\nEND\n"},
   };
@@ -46,7 +47,8 @@ TEST(Review, InstanceVariablesHaveNoStaticAddress) {
 
 TEST(Review, UnknownClassMembers) {
   vek::test::TempDir dir;
-  ASSERT_EQ(compile("MODULE io(); PUBLIC CLASS io() PUBLIC open(p) RETURN p; END DO END", dir.path()).status, 0);
+  ASSERT_EQ(compile("MODULE io(); PUBLIC CLASS io() PUBLIC open(p) RETURN p; END DO END", dir.path()).status,
+            0);
   // A missing class constant counts as 0; a method the class does not have
   // is refused in SEND as in a message to an object.
   auto r = compile("MODULE u(io); VAR p, x; DO x := io.nope; SEND(p, io, nope(1)); END", dir.path());
@@ -74,8 +76,8 @@ TEST(Review, NestingTooDeep) {
     EXPECT_EQ(r.err, "VKTRN: 1: nesting too deep\r\n" + kEnd) << source.substr(0, 40);
     EXPECT_EQ(r.status, 1);
   }
-  auto r = compile("VAR x; DO x := " + repeat("(", 900) + "1" + repeat(")", 900) + "; " +
-                   repeat("DO ", 90) + repeat("END ", 90) + "END");
+  auto r = compile("VAR x; DO x := " + repeat("(", 900) + "1" + repeat(")", 900) + "; " + repeat("DO ", 90) +
+                   repeat("END ", 90) + "END");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
 }
@@ -85,13 +87,13 @@ TEST(Review, NestingTooDeep) {
 TEST(Review, RefusedOutput) {
   vek::test::TempDir dir;
   vek::test::write_file(dir.file("m.vek"), "MODULE m(); PUBLIC CLASS k() END DO END\n");
-  auto r = vek::test::run({"/bin/sh", "-c", "exec \"$0\" < m.vek > /dev/full", vek::test::tool("vktrn")}, {},
-                          [&] {
-                            vek::test::RunOptions o;
-                            o.cwd = dir.path();
-                            o.unset = {"VEKDIR"};
-                            return o;
-                          }());
+  auto r =
+      vek::test::run({"/bin/sh", "-c", "exec \"$0\" < m.vek > /dev/full", vek::test::tool("vktrn")}, {}, [&] {
+        vek::test::RunOptions o;
+        o.cwd = dir.path();
+        o.unset = {"VEKDIR"};
+        return o;
+      }());
   EXPECT_EQ(r.err, "VKTRN: *m*: 2: file write error\r\n" + kEnd);
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(vek::test::exists(dir.file("CLASSDIR")));

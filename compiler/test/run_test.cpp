@@ -37,7 +37,6 @@ Ran build_and_run(const std::vector<std::string>& modules) {
   return {vm.out, vm.status};
 }
 
-
 TEST(Run, ProceduresLoopsAndData) {
   auto r = build_and_run({"vek", "numbers"});
   EXPECT_EQ(r.out, "5040\n123\n321\n-3\n5\n32764\n1245\n42\n20xAB\n24\n037\n16\n-1\n");

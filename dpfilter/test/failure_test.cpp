@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-
 #include "dpfilter/test/programs.h"
 
 using namespace vek::vcode;
@@ -20,7 +19,7 @@ struct Case {
 };
 
 TEST(Failure, BadProgramsStopPassOneWithTheirPosition) {
-  const std::string h = head();  // 11 bytes
+  const std::string h = head();                        // 11 bytes
   const std::string p1 = h + B().op(CLAB, 1).op(HDR);  // 15 bytes, inside procedure 1
   const Case cases[] = {
       {"a compiled module: its preamble CALL stands outside every procedure",
@@ -39,18 +38,15 @@ TEST(Failure, BadProgramsStopPassOneWithTheirPosition) {
       {"the label is checked before the place of the reference", h + B().op(CALL, 4096),
        "VKDPF(1): 14: label too big"},
       {"ICALL 1024", p1 + B().op(ICALL, 1024), "VKDPF(1): 18: interface label too big"},
-      {"ICALL 1024 outside a procedure", h + B().op(ICALL, 1024),
-       "VKDPF(1): 14: interface label too big"},
+      {"ICALL 1024 outside a procedure", h + B().op(ICALL, 1024), "VKDPF(1): 14: interface label too big"},
       {"INIT with version 6", B().op(INIT, 6, 0), "VKDPF(1): 5: unsupported Vcode version"},
       {"a second INIT", h + B().op(INIT, 7, 1), "VKDPF(1): 16: multiple entrypoints"},
-      {"a second INIT of another version", h + B().op(INIT, 8, 1),
-       "VKDPF(1): 16: unsupported Vcode version"},
+      {"a second INIT of another version", h + B().op(INIT, 8, 1), "VKDPF(1): 16: unsupported Vcode version"},
       {"end inside an operand word", p1 + B().op(NUM, 5).bytes().substr(0, 2),
        "VKDPF(1): 17: unexpected EOF"},
       {"end before the second word of INIT", B().op(INIT, 7, 0).bytes().substr(0, 3),
        "VKDPF(1): 3: unexpected EOF"},
-      {"end inside a STR", h + B().str(STR, "abcde").bytes().substr(0, 5),
-       "VKDPF(1): 16: unexpected EOF"},
+      {"end inside a STR", h + B().str(STR, "abcde").bytes().substr(0, 5), "VKDPF(1): 16: unexpected EOF"},
       {"end inside an IPROC name", h + B().name(IPROC, 1, "vek_write").bytes().substr(0, 9),
        "VKDPF(1): 20: unexpected EOF"},
       {"end before the byte count of a PUB", h + B().name(PUB, 1, "x").bytes().substr(0, 3),
@@ -169,8 +165,8 @@ TEST(Failure, WritesThatFallShort) {
 // Standard input that cannot be read is an error, not an empty program.
 TEST(Failure, UnreadableInput) {
   vek::test::TempDir tmp;
-  auto r = vek::test::run({"/bin/sh", "-c", "exec \"$0\" < \"$1\"", vek::test::tool("vkdpf"), tmp.path()},
-                          {}, [&] {
+  auto r = vek::test::run({"/bin/sh", "-c", "exec \"$0\" < \"$1\"", vek::test::tool("vkdpf"), tmp.path()}, {},
+                          [&] {
                             vek::test::RunOptions o;
                             o.cwd = tmp.path();
                             return o;

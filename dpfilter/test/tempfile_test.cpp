@@ -106,8 +106,8 @@ TEST(TempFile, RefusesASymbolicLink) {
 TEST(TempFile, ReplacesAStaleFileOfTheUsersOwn) {
   TempDir dir;
   vek::test::write_file(dir.file("vkdpf.tmp"), std::string(5000, 'x'));
-  std::filesystem::permissions(dir.file("vkdpf.tmp"), std::filesystem::perms::owner_read |
-                                                         std::filesystem::perms::others_read);
+  std::filesystem::permissions(dir.file("vkdpf.tmp"),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
   RunResult r = vkdpf(dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");

@@ -77,7 +77,9 @@ std::string every_kind() {
 
 TEST(DumpListing, EveryOperandKindInDecimalAndHex) {
   const std::string file = kHeader + every_kind();
-  check({"decimal, addressed from INIT behind the header line", {"-u"}, file,
+  check({"decimal, addressed from INIT behind the header line",
+         {"-u"},
+         file,
          lines({
              "    0  INIT        7       1",
              "    5  LIB         3  \"vek\"",
@@ -94,8 +96,11 @@ TEST(DumpListing, EveryOperandKindInDecimalAndHex) {
              "   68  GLUE ",
              "   69  END  ",
          }),
-         "", 0});
-  check({"hexadecimal", {"-ux"}, file,
+         "",
+         0});
+  check({"hexadecimal",
+         {"-ux"},
+         file,
          lines({
              "0000  INIT   0007  0001",
              "0005  LIB    0003  \"vek\"",
@@ -112,30 +117,54 @@ TEST(DumpListing, EveryOperandKindInDecimalAndHex) {
              "0044  GLUE ",
              "0045  END  ",
          }),
-         "", 0});
+         "",
+         0});
 }
 
 TEST(DumpListing, OperandsFollowTheTableNotTheOperandBit) {
   // 0x2B is LDG without bit 7 and 0x89 is HDR with it: listed by the table.
   std::string file = module_start().byte(0x2B).word(9).byte(0x89).op(END);
-  check({"table", {"-u"}, file, lines({"    0  INIT        7       1", "    5  LDG         9", "    8  HDR  ",
-                                       "    9  END  "}),
-         "", 0});
+  check({"table",
+         {"-u"},
+         file,
+         lines({"    0  INIT        7       1", "    5  LDG         9", "    8  HDR  ", "    9  END  "}),
+         "",
+         0});
 }
 
 TEST(DumpListing, MissingBytesReadAsFF) {
   const Case cases[] = {
-      {"operand word", {"-u"}, module_start().byte(code(NUM)),
-       lines({"    0  INIT        7       1", "    5  NUM        -1"}), "", 0},
-      {"operand word in hex", {"-ux"}, module_start().byte(code(NUM)),
-       lines({"0000  INIT   0007  0001", "0005  NUM    FFFF"}), "", 0},
-      {"half a word", {"-u"}, module_start().byte(code(NUM)).byte(5),
-       lines({"    0  INIT        7       1", "    5  NUM      -251"}), "", 0},
-      {"string bytes", {"-u"}, module_start().byte(code(STR)).word(3).raw("a"),
-       lines({"    0  INIT        7       1", "    5  STR         3  \"a\\FF\\FF\""}), "", 0},
+      {"operand word",
+       {"-u"},
+       module_start().byte(code(NUM)),
+       lines({"    0  INIT        7       1", "    5  NUM        -1"}),
+       "",
+       0},
+      {"operand word in hex",
+       {"-ux"},
+       module_start().byte(code(NUM)),
+       lines({"0000  INIT   0007  0001", "0005  NUM    FFFF"}),
+       "",
+       0},
+      {"half a word",
+       {"-u"},
+       module_start().byte(code(NUM)).byte(5),
+       lines({"    0  INIT        7       1", "    5  NUM      -251"}),
+       "",
+       0},
+      {"string bytes",
+       {"-u"},
+       module_start().byte(code(STR)).word(3).raw("a"),
+       lines({"    0  INIT        7       1", "    5  STR         3  \"a\\FF\\FF\""}),
+       "",
+       0},
       // The missing count reads as 65535, which is no string size.
-      {"string count", {"-u"}, module_start().byte(code(STR)),
-       lines({"    0  INIT        7       1"}) + "    5  STR        -1", error("6: suspicious string size"), 1},
+      {"string count",
+       {"-u"},
+       module_start().byte(code(STR)),
+       lines({"    0  INIT        7       1"}) + "    5  STR        -1",
+       error("6: suspicious string size"),
+       1},
   };
   for (const Case& c : cases) check(c);
 }
@@ -151,17 +180,38 @@ TEST(DumpListing, Errors) {
     listed += line;
   }
   const Case cases[] = {
-      {"instruction number 89 after a long listing", {"-u"}, Builder(many).byte(0x59), listed,
-       error("306: invalid instruction (opcode=89)"), 1},
-      {"opcode byte 0xD9", {"-u"}, module_start().byte(0xD9), lines({"    0  INIT        7       1"}),
-       error("6: invalid instruction (opcode=217)"), 1},
+      {"instruction number 89 after a long listing",
+       {"-u"},
+       Builder(many).byte(0x59),
+       listed,
+       error("306: invalid instruction (opcode=89)"),
+       1},
+      {"opcode byte 0xD9",
+       {"-u"},
+       module_start().byte(0xD9),
+       lines({"    0  INIT        7       1"}),
+       error("6: invalid instruction (opcode=217)"),
+       1},
       // The line stops where the count was read; the position lies after it.
-      {"string of 256 bytes", {"-u"}, module_start().str(STR, std::string(256, 'x')),
-       lines({"    0  INIT        7       1"}) + "    5  STR       256", error("8: suspicious string size"), 1},
-      {"name of 300 bytes", {"-ux"}, module_start().name(EXT, 1, std::string(300, 'x')),
-       lines({"0000  INIT   0007  0001"}) + "0005  EXT    0001  012C", error("10: suspicious string size"), 1},
-      {"255 bytes are a string", {"-u"}, module_start().str(LIB, std::string(255, 'x')),
-       lines({"    0  INIT        7       1"}) + "    5  LIB       255  \"" + std::string(255, 'x') + "\"\r\n", "", 0},
+      {"string of 256 bytes",
+       {"-u"},
+       module_start().str(STR, std::string(256, 'x')),
+       lines({"    0  INIT        7       1"}) + "    5  STR       256",
+       error("8: suspicious string size"),
+       1},
+      {"name of 300 bytes",
+       {"-ux"},
+       module_start().name(EXT, 1, std::string(300, 'x')),
+       lines({"0000  INIT   0007  0001"}) + "0005  EXT    0001  012C",
+       error("10: suspicious string size"),
+       1},
+      {"255 bytes are a string",
+       {"-u"},
+       module_start().str(LIB, std::string(255, 'x')),
+       lines({"    0  INIT        7       1"}) + "    5  LIB       255  \"" + std::string(255, 'x') +
+           "\"\r\n",
+       "",
+       0},
   };
   for (const Case& c : cases) check(c);
 }
@@ -213,13 +263,27 @@ TEST(DumpSummary, FiveLinesAndOneLine) {
                                           "data length:         24", "min stack size:      10 + 256"});
   const Case cases[] = {
       {"default", {}, bare, lines({"Vcode version:        7"}) + bare_sizes, "", 0},
-      {"header line", {"-i"}, headed, lines({"Vcode version:        7 (#!/usr/bin/vkx)"}) + headed_sizes, "", 0},
+      {"header line",
+       {"-i"},
+       headed,
+       lines({"Vcode version:        7 (#!/usr/bin/vkx)"}) + headed_sizes,
+       "",
+       0},
       {"hex moves only the version", {"-x"}, bare, lines({"Vcode version:       7"}) + bare_sizes, "", 0},
-      {"hex with header line", {"-ix"}, headed, lines({"Vcode version:       7 (#!/usr/bin/vkx)"}) + headed_sizes,
-       "", 0},
+      {"hex with header line",
+       {"-ix"},
+       headed,
+       lines({"Vcode version:       7 (#!/usr/bin/vkx)"}) + headed_sizes,
+       "",
+       0},
       {"one line", {"-1"}, bare, lines({"v=7 i=00135 t=00033 d=00024 s=00010 (stdin)"}), "", 0},
       {"one line in hex", {"-x1"}, headed, lines({"v=7 i=0096 t=0030 d=0018 s=000A (stdin)"}), "", 0},
-      {"the last mode letter counts", {"-u", "-i"}, bare, lines({"Vcode version:        7"}) + bare_sizes, "", 0},
+      {"the last mode letter counts",
+       {"-u", "-i"},
+       bare,
+       lines({"Vcode version:        7"}) + bare_sizes,
+       "",
+       0},
   };
   for (const Case& c : cases) check(c);
 }
@@ -233,19 +297,36 @@ TEST(DumpSummary, LargeSizesStayUnsigned) {
 TEST(DumpSummary, Errors) {
   const Case cases[] = {
       {"GLUE", {}, module_start().op(GLUE), "", error("9: invalid instruction (opcode=0x00)"), 1},
-      {"GLUE with the operand bit", {}, module_start().byte(0x80), "",
-       error("9: invalid instruction (opcode=0x80)"), 1},
-      {"number 89", {"-1"}, module_start().op(NUM, 1).byte(0xD9), "", error("12: invalid instruction (opcode=0xD9)"), 1},
-      {"positions count the header line", {}, kHeader + module_start().op(GLUE).bytes(), "",
-       error("24: invalid instruction (opcode=0x00)"), 1},
+      {"GLUE with the operand bit",
+       {},
+       module_start().byte(0x80),
+       "",
+       error("9: invalid instruction (opcode=0x80)"),
+       1},
+      {"number 89",
+       {"-1"},
+       module_start().op(NUM, 1).byte(0xD9),
+       "",
+       error("12: invalid instruction (opcode=0xD9)"),
+       1},
+      {"positions count the header line",
+       {},
+       kHeader + module_start().op(GLUE).bytes(),
+       "",
+       error("24: invalid instruction (opcode=0x00)"),
+       1},
   };
   for (const Case& c : cases) check(c);
 }
 
 TEST(DumpSummary, CutInstructionCountsTheBytesTheFileHolds) {
   // Nine bytes in the file, three of them read twice; the cut STR is data.
-  check({"cut", {"-1"}, module_start().byte(code(STR)).word(3).raw("a"),
-         lines({"v=7 i=00012 t=00003 d=00004 s=00000 (stdin)"}), "", 0});
+  check({"cut",
+         {"-1"},
+         module_start().byte(code(STR)).word(3).raw("a"),
+         lines({"v=7 i=00012 t=00003 d=00004 s=00000 (stdin)"}),
+         "",
+         0});
 }
 
 TEST(DumpStart, EmptyHeaderMagicAndVersion) {
@@ -254,15 +335,28 @@ TEST(DumpStart, EmptyHeaderMagicAndVersion) {
       {"empty", {"-u"}, "", lines({"(stdin): empty"}), "", 0},
       {"not Vcode", {}, "\x01\x02", "", error("1: not a Vcode program (magic match failed)"), 1},
       {"header line only", {}, kHeader, "", error("15: not a Vcode program (magic match failed)"), 1},
-      {"header line and another byte", {"-m"}, kHeader + "A", "",
-       error("16: not a Vcode program (magic match failed)"), 1},
-      {"header line without LF", {}, "#!/bin/vkx", "", error("10: not a Vcode program (magic match failed)"), 1},
+      {"header line and another byte",
+       {"-m"},
+       kHeader + "A",
+       "",
+       error("16: not a Vcode program (magic match failed)"),
+       1},
+      {"header line without LF",
+       {},
+       "#!/bin/vkx",
+       "",
+       error("10: not a Vcode program (magic match failed)"),
+       1},
       {"version 6", {"-u"}, Builder().op(INIT, 6, 1), "", error("3: unsupported Vcode version: 6"), 1},
       {"version missing", {}, "\xCD", "", error("1: unsupported Vcode version: -1"), 1},
       {"half a version", {}, "\xCD\x07", "", error("2: unsupported Vcode version: -249"), 1},
       {"LF at byte 255", {"-m1"}, long_line + "\n" + init(), lines({long_line.c_str()}), "", 0},
-      {"LF at byte 256", {"-m1"}, long_line + "p\n" + init(), "",
-       error("257: not a Vcode program (magic match failed)"), 1},
+      {"LF at byte 256",
+       {"-m1"},
+       long_line + "p\n" + init(),
+       "",
+       error("257: not a Vcode program (magic match failed)"),
+       1},
   };
   for (const Case& c : cases) check(c);
 }
@@ -272,7 +366,12 @@ TEST(DumpHeaderMode, PathAndWholeLine) {
   const Case cases[] = {
       {"whole line", {"-m"}, kHeader + module, lines({"(stdin):\t#!/usr/bin/vkx"}), "", 0},
       {"path", {"-m1"}, kHeader + module, lines({"/usr/bin/vkx"}), "", 0},
-      {"path from the first slash", {"-m1"}, "#! /opt/vek/bin/vkx -q\n" + module, lines({"/opt/vek/bin/vkx -q"}), "", 0},
+      {"path from the first slash",
+       {"-m1"},
+       "#! /opt/vek/bin/vkx -q\n" + module,
+       lines({"/opt/vek/bin/vkx -q"}),
+       "",
+       0},
       {"no slash", {"-m1"}, "#!vkx\n" + module, lines({"#!vkx"}), "", 0},
       {"no header line", {"-m"}, module, lines({"(stdin):\t(none)"}), "", 0},
       {"no header line, path only", {"-m1"}, module, "", "", 0},
@@ -282,12 +381,11 @@ TEST(DumpHeaderMode, PathAndWholeLine) {
 }
 
 TEST(DumpCommandLine, UnknownLetterPrintsUsage) {
-  const std::string usage = lines({"", "Usage: vkdump [-imux1] [file ...]", "",
-                                   "-i - summarize Vcode sizes (VKINFO mode)",
-                                   "-m - print the #!header of the module", "-u - unassemble (UX mode)",
-                                   "-x - use hex numbers (default = decimal)",
-                                   "-1 - (with -i) print one-line summaries",
-                                   "     (with -m) print only the interpreter path", ""});
+  const std::string usage =
+      lines({"", "Usage: vkdump [-imux1] [file ...]", "", "-i - summarize Vcode sizes (VKINFO mode)",
+             "-m - print the #!header of the module", "-u - unassemble (UX mode)",
+             "-x - use hex numbers (default = decimal)", "-1 - (with -i) print one-line summaries",
+             "     (with -m) print only the interpreter path", ""});
   const Case cases[] = {
       {"unknown", {"-z"}, init(), "", usage, 1},
       {"after good letters", {"-ux2"}, init(), "", usage, 1},
@@ -302,8 +400,12 @@ TEST(DumpCommandLine, OptionsEndAtTheFirstFileName) {
   vek::test::write_file(a, init());
   // "-" alone has no letters: no options, and no file name either.
   check({"dash", {"-", "-m1"}, kHeader + init(), lines({"/usr/bin/vkx"}), "", 0});
-  check({"later dashes are names", {"-1", a, "-u"}, "",
-         lines({("v=7 i=00008 t=00003 d=00000 s=00000 " + a).c_str()}), error("0: -u: cannot open"), 1});
+  check({"later dashes are names",
+         {"-1", a, "-u"},
+         "",
+         lines({("v=7 i=00008 t=00003 d=00000 s=00000 " + a).c_str()}),
+         error("0: -u: cannot open"),
+         1});
 }
 
 TEST(DumpFiles, InOrderUntilTheFirstError) {
@@ -313,15 +415,33 @@ TEST(DumpFiles, InOrderUntilTheFirstError) {
   vek::test::write_file(e, "");
   vek::test::write_file(h, kHeader + measured());
   vek::test::write_file(bad, "#!x\n\x01");
-  const std::string sa = "v=7 i=00135 t=00033 d=00024 s=00010 " + a, sh = "v=7 i=00150 t=00048 d=00024 s=00010 " + h;
+  const std::string sa = "v=7 i=00135 t=00033 d=00024 s=00010 " + a,
+                    sh = "v=7 i=00150 t=00048 d=00024 s=00010 " + h;
   const Case cases[] = {
-      {"an empty file is no error", {"-1", a, e, h}, "",
-       lines({sa.c_str(), (e + ": empty").c_str(), sh.c_str()}), "", 0},
-      {"header mode", {"-m", h, a}, "", lines({(h + ":\t#!/usr/bin/vkx").c_str(), (a + ":\t(none)").c_str()}), "", 0},
-      {"stop at a bad file", {"-1", a, bad, h}, "", lines({sa.c_str()}),
-       error("5: not a Vcode program (magic match failed)"), 1},
-      {"stop at a missing file", {"-1", h, dir.file("none"), a}, "", lines({sh.c_str()}),
-       error("0: " + dir.file("none") + ": cannot open"), 1},
+      {"an empty file is no error",
+       {"-1", a, e, h},
+       "",
+       lines({sa.c_str(), (e + ": empty").c_str(), sh.c_str()}),
+       "",
+       0},
+      {"header mode",
+       {"-m", h, a},
+       "",
+       lines({(h + ":\t#!/usr/bin/vkx").c_str(), (a + ":\t(none)").c_str()}),
+       "",
+       0},
+      {"stop at a bad file",
+       {"-1", a, bad, h},
+       "",
+       lines({sa.c_str()}),
+       error("5: not a Vcode program (magic match failed)"),
+       1},
+      {"stop at a missing file",
+       {"-1", h, dir.file("none"), a},
+       "",
+       lines({sh.c_str()}),
+       error("0: " + dir.file("none") + ": cannot open"),
+       1},
       {"a directory cannot be opened", {dir.path()}, "", "", error("0: " + dir.path() + ": cannot open"), 1},
   };
   for (const Case& c : cases) check(c);
@@ -331,7 +451,8 @@ TEST(DumpFiles, WriteFailureIsAnError) {
   TempDir dir;
   const std::string a = dir.file("a.o");
   vek::test::write_file(a, measured());
-  auto r = vek::test::run({"/bin/sh", "-c", "exec \"$0\" -u \"$1\" >/dev/full", vek::test::tool("vkdump"), a});
+  auto r =
+      vek::test::run({"/bin/sh", "-c", "exec \"$0\" -u \"$1\" >/dev/full", vek::test::tool("vkdump"), a});
   EXPECT_EQ(r.err, error("132: file write error"));
   EXPECT_EQ(r.status, 1);
 }

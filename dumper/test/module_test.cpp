@@ -10,7 +10,8 @@ TEST(DumpModule, ListingBeginsWithTheStartUpCode) {
   vek::test::RunOptions options;
   options.cwd = dir.path();
   options.unset.push_back("VEKDIR");
-  auto module = vek::test::run({vek::test::tool("vktrn")}, "VAR x; f(a) RETURN a+1; DO x := f(2); END", options);
+  auto module =
+      vek::test::run({vek::test::tool("vktrn")}, "VAR x; f(a) RETURN a+1; DO x := f(2); END", options);
   ASSERT_EQ(module.status, 0) << module.err;
   auto r = vek::test::run({vek::test::tool("vkdump"), "-u"}, module.out);
   EXPECT_EQ(r.status, 0) << r.err;

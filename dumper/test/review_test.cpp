@@ -93,7 +93,8 @@ class FailingInput {
 TEST(DumpReview, ReadFailureIsAnError) {
   const std::string error = "VKDUMP: 0: file read error\r\n";
   for (const char* options : {"-u", "-i", "-m"}) {
-    auto r = vek::test::run({"/bin/sh", "-c", std::string("exec \"$0\" ") + options + " </", vek::test::tool("vkdump")});
+    auto r = vek::test::run(
+        {"/bin/sh", "-c", std::string("exec \"$0\" ") + options + " </", vek::test::tool("vkdump")});
     EXPECT_EQ(r.out, "") << "a directory on standard input, " << options;
     EXPECT_EQ(r.err, error) << options;
     EXPECT_EQ(r.status, 1) << options;
@@ -108,11 +109,13 @@ TEST(DumpReview, ReadFailureIsAnError) {
     const char* options;
     std::string out, err;
   } cases[] = {
-      {"listing", file, "-u", crlf("    0  INIT        7       1") + crlf("    5  NUM         5") + crlf("    8  HDR  "),
+      {"listing", file, "-u",
+       crlf("    0  INIT        7       1") + crlf("    5  NUM         5") + crlf("    8  HDR  "),
        "VKDUMP: 9: file read error\r\n"},
       {"summary", file, "-1", "", "VKDUMP: 12: file read error\r\n"},
       {"count word", file + "\x88\x01", "-u",
-       crlf("    0  INIT        7       1") + crlf("    5  NUM         5") + crlf("    8  HDR  ") + "    9  STR      -255",
+       crlf("    0  INIT        7       1") + crlf("    5  NUM         5") + crlf("    8  HDR  ") +
+           "    9  STR      -255",
        "VKDUMP: 11: file read error\r\n"},
       {"magic", "#!/x\n", "-m", "", "VKDUMP: 5: file read error\r\n"},
   };

@@ -58,16 +58,13 @@ Linked link(const std::string& input, std::optional<std::string> old_libdir = st
 template <class Row>
 std::string row_name(const testing::TestParamInfo<Row>& info) {
   std::string n;
-  for (const char* p = info.param.what; *p; ++p)
-    n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  for (const char* p = info.param.what; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
   return n;
 }
 
 template <class Row>
-  requires requires(const Row& r) { r.what; }
-void PrintTo(const Row& row, std::ostream* os) {
-  *os << row.what;
-}
+requires requires(const Row& r) { r.what; }
+void PrintTo(const Row& row, std::ostream* os) { *os << row.what; }
 
 std::string fatal(size_t position, const char* message) {
   return "VKLD: " + std::to_string(position) + ": " + message + "\r\n";
@@ -102,9 +99,21 @@ std::string big_string() {
 const Case kLinks[] = {
     {"one module",
      module()
-         .op(DLAB, 2).str(STR, "hi")
-         .op(CLAB, 3).op(HDR).op(HINT, 1).op(LDL, -2).op(POP).op(END)
-         .op(CLAB, 1).op(HDR).op(HINT, 0).op(LDLAB, 2).op(CALL, 3).op(CLEAN, 1).op(END),
+         .op(DLAB, 2)
+         .str(STR, "hi")
+         .op(CLAB, 3)
+         .op(HDR)
+         .op(HINT, 1)
+         .op(LDL, -2)
+         .op(POP)
+         .op(END)
+         .op(CLAB, 1)
+         .op(HDR)
+         .op(HINT, 0)
+         .op(LDLAB, 2)
+         .op(CALL, 3)
+         .op(CLEAN, 1)
+         .op(END),
      "INIT 7 0\nJUMP 0\nDATA 0\nDLAB 2\nSTR 2 \"hi\"\n"
      "CLAB 3\nHDR\nHINT 1\nLDL -2\nPOP\nEND\n"
      "CLAB 1\nHDR\nHINT 0\nLDLAB 2\nCALL 3\nCLEAN 1\nEND\n"
@@ -116,27 +125,88 @@ const Case kLinks[] = {
     // debug directives and ICALL (already a program-wide ID) stay as they are.
     {"three modules renumbered",
      cat({module()
-              .name(IPROC, 1, "vek_write").op(CMAP, 3, 2)
-              .name(IPROC, 2, "vek_bpw").op(CMAP, 0, 0)
-              .op(DLAB, 2).op(DATA, 5)
-              .op(CLAB, 3).op(HDR).op(HINT, 0).op(END)
-              .op(CLAB, 1).op(HDR).op(HINT, 0).op(CALL, 3).op(CLEAN, 0).op(END),
+              .name(IPROC, 1, "vek_write")
+              .op(CMAP, 3, 2)
+              .name(IPROC, 2, "vek_bpw")
+              .op(CMAP, 0, 0)
+              .op(DLAB, 2)
+              .op(DATA, 5)
+              .op(CLAB, 3)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(END)
+              .op(CLAB, 1)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(CALL, 3)
+              .op(CLEAN, 0)
+              .op(END),
           module()
-              .name(IPROC, 1, "system_fork").op(CMAP, 0, 0)
-              .op(DLAB, 2).op(VEC, 3).op(DLAB, 3).op(CREF, 4).op(DREF, 2)
+              .name(IPROC, 1, "system_fork")
+              .op(CMAP, 0, 0)
+              .op(DLAB, 2)
+              .op(VEC, 3)
+              .op(DLAB, 3)
+              .op(CREF, 4)
+              .op(DREF, 2)
               .name(GSYM, 2, "m_v")
-              .op(CLAB, 4).op(HDR).op(HINT, 1).name(LSYM, 0xFFFE, "x")
-              .op(LDL, -2).op(LDG, 2).op(ADD).op(SAVG, 2).op(INCG, 2, 1).op(INCL, -2, 3)
-              .op(LDGV, 3).op(LDLAB, 4).op(POP).op(END)
-              .op(CLAB, 5).op(MHDR).op(HINT, 1).name(ISYM, 1, "n")
-              .op(LDI, 1).op(INCI, 1, 1).op(SAVI, 0).op(LDIV, 0).op(ICALL, 1).op(ENDM)
-              .op(CLAB, 1).op(HDR).op(HINT, 0).op(LINE, 7)
-              .op(NUM, 1).op(BRF, 6).op(NUM, 0).op(BRT, 6).op(NUM, 1).op(NBRF, 6).op(NBRT, 6)
-              .op(POP).op(CLAB, 6).op(NUM, 0).op(NUM, 3).op(UNEXT, 7).op(NUM, 3).op(NUM, 0)
-              .op(DNEXT, 7).op(JUMP, 7).op(CLAB, 7).op(SYS, 9).op(STACK, 2).op(HALT, 3).op(END),
+              .op(CLAB, 4)
+              .op(HDR)
+              .op(HINT, 1)
+              .name(LSYM, 0xFFFE, "x")
+              .op(LDL, -2)
+              .op(LDG, 2)
+              .op(ADD)
+              .op(SAVG, 2)
+              .op(INCG, 2, 1)
+              .op(INCL, -2, 3)
+              .op(LDGV, 3)
+              .op(LDLAB, 4)
+              .op(POP)
+              .op(END)
+              .op(CLAB, 5)
+              .op(MHDR)
+              .op(HINT, 1)
+              .name(ISYM, 1, "n")
+              .op(LDI, 1)
+              .op(INCI, 1, 1)
+              .op(SAVI, 0)
+              .op(LDIV, 0)
+              .op(ICALL, 1)
+              .op(ENDM)
+              .op(CLAB, 1)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(LINE, 7)
+              .op(NUM, 1)
+              .op(BRF, 6)
+              .op(NUM, 0)
+              .op(BRT, 6)
+              .op(NUM, 1)
+              .op(NBRF, 6)
+              .op(NBRT, 6)
+              .op(POP)
+              .op(CLAB, 6)
+              .op(NUM, 0)
+              .op(NUM, 3)
+              .op(UNEXT, 7)
+              .op(NUM, 3)
+              .op(NUM, 0)
+              .op(DNEXT, 7)
+              .op(JUMP, 7)
+              .op(CLAB, 7)
+              .op(SYS, 9)
+              .op(STACK, 2)
+              .op(HALT, 3)
+              .op(END),
           module()
-              .name(IPROC, 1, "ttyctl_open").op(CMAP, 1, 1)
-              .op(CLAB, 1).op(HDR).op(HINT, 0).op(GLUE).op(END)}),
+              .name(IPROC, 1, "ttyctl_open")
+              .op(CMAP, 1, 1)
+              .op(CLAB, 1)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(GLUE)
+              .op(END)}),
      "INIT 7 0\nJUMP 0\nDATA 0\n"
      "IPROC 1 9 \"vek_write\"\nCMAP 3 2\nIPROC 2 7 \"vek_bpw\"\nCMAP 0 0\n"
      "DLAB 2\nDATA 5\nCLAB 3\nHDR\nHINT 0\nEND\nCLAB 1\nHDR\nHINT 0\nCALL 3\nCLEAN 0\nEND\n"
@@ -160,16 +230,48 @@ const Case kLinks[] = {
     // Each module numbers its references from 1; the same name may carry
     // another number in the next module.
     {"public procedures resolved",
-     cat({module().name(PUB, 2, "a_f").name(PUB, 3, "a_g")
-              .op(CLAB, 2).op(HDR).op(HINT, 0).op(END)
-              .op(CLAB, 3).op(HDR).op(HINT, 0).op(END)
-              .op(CLAB, 1).op(HDR).op(HINT, 0).op(END),
-          module().name(PUB, 2, "b_h").name(EXT, 1, "a_g").name(EXT, 2, "a_f")
-              .op(CLAB, 2).op(HDR).op(HINT, 0).op(CALX, 2).op(CLEAN, 0).op(END)
-              .op(CLAB, 1).op(HDR).op(HINT, 0).op(CALX, 1).op(CLEAN, 0).op(END),
-          module().name(EXT, 1, "b_h").name(EXT, 2, "a_g")
-              .op(CLAB, 1).op(HDR).op(HINT, 0).op(CALX, 2).op(CLEAN, 0)
-              .op(CALX, 1).op(CLEAN, 0).op(END)}),
+     cat({module()
+              .name(PUB, 2, "a_f")
+              .name(PUB, 3, "a_g")
+              .op(CLAB, 2)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(END)
+              .op(CLAB, 3)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(END)
+              .op(CLAB, 1)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(END),
+          module()
+              .name(PUB, 2, "b_h")
+              .name(EXT, 1, "a_g")
+              .name(EXT, 2, "a_f")
+              .op(CLAB, 2)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(CALX, 2)
+              .op(CLEAN, 0)
+              .op(END)
+              .op(CLAB, 1)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(CALX, 1)
+              .op(CLEAN, 0)
+              .op(END),
+          module()
+              .name(EXT, 1, "b_h")
+              .name(EXT, 2, "a_g")
+              .op(CLAB, 1)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(CALX, 2)
+              .op(CLEAN, 0)
+              .op(CALX, 1)
+              .op(CLEAN, 0)
+              .op(END)}),
      "INIT 7 0\nJUMP 0\nDATA 0\n"
      "CLAB 2\nHDR\nHINT 0\nEND\nCLAB 3\nHDR\nHINT 0\nEND\nCLAB 1\nHDR\nHINT 0\nEND\n"
      "DATA 0\n"
@@ -179,15 +281,30 @@ const Case kLinks[] = {
      "CLAB 0\nCALL 1\nCLEAN 0\nPOP\nCALL 5\nCLEAN 0\nPOP\nCALL 8\nCLEAN 0\nPOP\nHALT 0\n"},
 
     {"interface procedures resolved",
-     cat({module().name(IPROC, 1, "vek_write").op(CMAP, 3, 2)
-              .name(IPROC, 2, "vek_open").op(CMAP, 2, 1)
-              .op(CLAB, 1).op(HDR).op(HINT, 0).op(END),
-          module().name(IPROC, 1, "system_fork").op(CMAP, 0, 0)
-              .op(CLAB, 1).op(HDR).op(HINT, 0).op(END),
-          module().name(IREF, 1, "system_fork").name(IREF, 2, "vek_open")
+     cat({module()
+              .name(IPROC, 1, "vek_write")
+              .op(CMAP, 3, 2)
+              .name(IPROC, 2, "vek_open")
+              .op(CMAP, 2, 1)
+              .op(CLAB, 1)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(END),
+          module().name(IPROC, 1, "system_fork").op(CMAP, 0, 0).op(CLAB, 1).op(HDR).op(HINT, 0).op(END),
+          module()
+              .name(IREF, 1, "system_fork")
+              .name(IREF, 2, "vek_open")
               .name(IREF, 3, "vek_write")
-              .op(CLAB, 1).op(HDR).op(HINT, 0).op(ICALX, 2).op(CLEAN, 3)
-              .op(ICALX, 1).op(CLEAN, 1).op(ICALX, 3).op(CLEAN, 4).op(END)}),
+              .op(CLAB, 1)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(ICALX, 2)
+              .op(CLEAN, 3)
+              .op(ICALX, 1)
+              .op(CLEAN, 1)
+              .op(ICALX, 3)
+              .op(CLEAN, 4)
+              .op(END)}),
      "INIT 7 0\nJUMP 0\nDATA 0\n"
      "IPROC 1 9 \"vek_write\"\nCMAP 3 2\nIPROC 2 8 \"vek_open\"\nCMAP 2 1\n"
      "CLAB 1\nHDR\nHINT 0\nEND\n"
@@ -198,12 +315,29 @@ const Case kLinks[] = {
     // The user comes before the publisher: the references stay, named, for
     // the loader to refuse, and the rest is linked as usual.
     {"published too late",
-     cat({module().name(EXT, 1, "b_f").name(IREF, 1, "b_i")
-              .op(CLAB, 1).op(HDR).op(HINT, 0).op(CALX, 1).op(CLEAN, 0)
-              .op(ICALX, 1).op(CLEAN, 1).op(END),
-          module().name(PUB, 2, "b_f").name(IPROC, 1, "b_i").op(CMAP, 0, 0)
-              .op(CLAB, 2).op(HDR).op(HINT, 0).op(END)
-              .op(CLAB, 1).op(HDR).op(HINT, 0).op(END)}),
+     cat({module()
+              .name(EXT, 1, "b_f")
+              .name(IREF, 1, "b_i")
+              .op(CLAB, 1)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(CALX, 1)
+              .op(CLEAN, 0)
+              .op(ICALX, 1)
+              .op(CLEAN, 1)
+              .op(END),
+          module()
+              .name(PUB, 2, "b_f")
+              .name(IPROC, 1, "b_i")
+              .op(CMAP, 0, 0)
+              .op(CLAB, 2)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(END)
+              .op(CLAB, 1)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(END)}),
      "INIT 7 0\nJUMP 0\nDATA 0\nEXT 1 3 \"b_f\"\nIREF 1 3 \"b_i\"\n"
      "CLAB 1\nHDR\nHINT 0\nCALX 1\nCLEAN 0\nICALX 1\nCLEAN 1\nEND\n"
      "DATA 0\nIPROC 1 3 \"b_i\"\nCMAP 0 0\n"
@@ -214,13 +348,39 @@ const Case kLinks[] = {
     // The link maps start empty in every module: a number declared in the
     // module before does not count.
     {"numbers no directive of the module declared",
-     cat({module().name(PUB, 2, "a_f").name(IPROC, 1, "a_i").op(CMAP, 0, 0)
-              .op(CLAB, 2).op(HDR).op(HINT, 0).op(END).op(CLAB, 1).op(HDR).op(HINT, 0).op(END),
-          module().name(EXT, 1, "a_f").name(IREF, 1, "a_i")
-              .op(CLAB, 1).op(HDR).op(HINT, 0).op(CALX, 1).op(CLEAN, 0).op(ICALX, 1)
-              .op(CLEAN, 1).op(END),
-          module().op(CLAB, 1).op(HDR).op(HINT, 0).op(CALX, 1).op(CLEAN, 0)
-              .op(ICALX, 1).op(CLEAN, 1).op(CALX, 65535).op(END)}),
+     cat({module()
+              .name(PUB, 2, "a_f")
+              .name(IPROC, 1, "a_i")
+              .op(CMAP, 0, 0)
+              .op(CLAB, 2)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(END)
+              .op(CLAB, 1)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(END),
+          module()
+              .name(EXT, 1, "a_f")
+              .name(IREF, 1, "a_i")
+              .op(CLAB, 1)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(CALX, 1)
+              .op(CLEAN, 0)
+              .op(ICALX, 1)
+              .op(CLEAN, 1)
+              .op(END),
+          module()
+              .op(CLAB, 1)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(CALX, 1)
+              .op(CLEAN, 0)
+              .op(ICALX, 1)
+              .op(CLEAN, 1)
+              .op(CALX, 65535)
+              .op(END)}),
      "INIT 7 0\nJUMP 0\nDATA 0\nIPROC 1 3 \"a_i\"\nCMAP 0 0\n"
      "CLAB 2\nHDR\nHINT 0\nEND\nCLAB 1\nHDR\nHINT 0\nEND\n"
      "DATA 0\nCLAB 4\nHDR\nHINT 0\nCALL 2\nCLEAN 0\nICALL 1\nCLEAN 1\nEND\n"
@@ -233,13 +393,41 @@ const Case kLinks[] = {
     // The first definition stays in force; the second IPROC is still
     // written, under its own ID.
     {"duplicates",
-     cat({module().name(PUB, 2, "a_f").name(IPROC, 1, "vek_write").op(CMAP, 3, 2)
-              .op(CLAB, 2).op(HDR).op(HINT, 0).op(END).op(CLAB, 1).op(HDR).op(HINT, 0).op(END),
-          module().name(PUB, 2, "a_f").name(IPROC, 1, "vek_write").op(CMAP, 3, 2)
-              .op(CLAB, 2).op(HDR).op(HINT, 0).op(END).op(CLAB, 1).op(HDR).op(HINT, 0).op(END),
-          module().name(EXT, 1, "a_f").name(IREF, 1, "vek_write")
-              .op(CLAB, 1).op(HDR).op(HINT, 0).op(CALX, 1).op(CLEAN, 0).op(ICALX, 1)
-              .op(CLEAN, 3).op(END)}),
+     cat({module()
+              .name(PUB, 2, "a_f")
+              .name(IPROC, 1, "vek_write")
+              .op(CMAP, 3, 2)
+              .op(CLAB, 2)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(END)
+              .op(CLAB, 1)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(END),
+          module()
+              .name(PUB, 2, "a_f")
+              .name(IPROC, 1, "vek_write")
+              .op(CMAP, 3, 2)
+              .op(CLAB, 2)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(END)
+              .op(CLAB, 1)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(END),
+          module()
+              .name(EXT, 1, "a_f")
+              .name(IREF, 1, "vek_write")
+              .op(CLAB, 1)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(CALX, 1)
+              .op(CLEAN, 0)
+              .op(ICALX, 1)
+              .op(CLEAN, 3)
+              .op(END)}),
      "INIT 7 0\nJUMP 0\nDATA 0\nIPROC 1 9 \"vek_write\"\nCMAP 3 2\n"
      "CLAB 2\nHDR\nHINT 0\nEND\nCLAB 1\nHDR\nHINT 0\nEND\n"
      "DATA 0\nIPROC 2 9 \"vek_write\"\nCMAP 3 2\n"
@@ -250,8 +438,14 @@ const Case kLinks[] = {
 
     {"libraries collected in order, repeats kept, the core once and first",
      cat({module().str(LIB, "vek").str(LIB, "system").op(CLAB, 1).op(HDR).op(HINT, 0).op(END),
-          module().str(LIB, "ttyctl").str(LIB, "system").str(LIB, "vek")
-              .op(CLAB, 1).op(HDR).op(HINT, 0).op(END)}),
+          module()
+              .str(LIB, "ttyctl")
+              .str(LIB, "system")
+              .str(LIB, "vek")
+              .op(CLAB, 1)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(END)}),
      "INIT 7 0\nJUMP 0\nDATA 0\nCLAB 1\nHDR\nHINT 0\nEND\nDATA 0\nCLAB 3\nHDR\nHINT 0\nEND\n"
      "CLAB 0\nCALL 1\nCLEAN 0\nPOP\nCALL 3\nCLEAN 0\nPOP\nHALT 0\n",
      "", 0, "vek\r\nsystem\r\nttyctl\r\nsystem\r\n"},
@@ -259,20 +453,41 @@ const Case kLinks[] = {
     // A first module whose initialisation label is 0 has no body to call;
     // its INIT label still counts, so the next module starts above it.
     {"module without a body",
-     cat({module(0).op(DLAB, 2).op(DATA, 9),
-          module().op(CLAB, 1).op(HDR).op(HINT, 0).op(END)}),
+     cat({module(0).op(DLAB, 2).op(DATA, 9), module().op(CLAB, 1).op(HDR).op(HINT, 0).op(END)}),
      "INIT 7 0\nJUMP 0\nDATA 0\nDLAB 2\nDATA 9\nDATA 0\nCLAB 4\nHDR\nHINT 0\nEND\n"
      "CLAB 0\nCALL 4\nCLEAN 0\nPOP\nHALT 0\n"},
 
     // Input and output pass through their 1024-byte buffers several times.
     {"more than a buffer",
-     module().op(DLAB, 2).str(STR, big_string()).str(STR, big_string())
-         .op(CLAB, 1).op(HDR).op(HINT, 0).op(LDLAB, 2).op(POP).op(END),
+     module()
+         .op(DLAB, 2)
+         .str(STR, big_string())
+         .str(STR, big_string())
+         .op(CLAB, 1)
+         .op(HDR)
+         .op(HINT, 0)
+         .op(LDLAB, 2)
+         .op(POP)
+         .op(END),
      list(Builder()
-              .op(INIT, 7, 0).op(JUMP, 0).op(DATA, 0).op(DLAB, 2)
-              .str(STR, big_string()).str(STR, big_string())
-              .op(CLAB, 1).op(HDR).op(HINT, 0).op(LDLAB, 2).op(POP).op(END)
-              .op(CLAB, 0).op(CALL, 1).op(CLEAN, 0).op(POP).op(HALT, 0).bytes())},
+              .op(INIT, 7, 0)
+              .op(JUMP, 0)
+              .op(DATA, 0)
+              .op(DLAB, 2)
+              .str(STR, big_string())
+              .str(STR, big_string())
+              .op(CLAB, 1)
+              .op(HDR)
+              .op(HINT, 0)
+              .op(LDLAB, 2)
+              .op(POP)
+              .op(END)
+              .op(CLAB, 0)
+              .op(CALL, 1)
+              .op(CLEAN, 0)
+              .op(POP)
+              .op(HALT, 0)
+              .bytes())},
 };
 
 INSTANTIATE_TEST_SUITE_P(Vkld, Links, testing::ValuesIn(kLinks), row_name<Case>);
@@ -280,9 +495,18 @@ INSTANTIATE_TEST_SUITE_P(Vkld, Links, testing::ValuesIn(kLinks), row_name<Case>)
 TEST(Vkld, OneModuleBytes) {
   Linked l = link(module().op(CLAB, 1).op(HDR).op(HINT, 0).op(END));
   std::string expected = Builder()
-                             .op(INIT, 7, 0).op(JUMP, 0).op(DATA, 0)
-                             .op(CLAB, 1).op(HDR).op(HINT, 0).op(END)
-                             .op(CLAB, 0).op(CALL, 1).op(CLEAN, 0).op(POP).op(HALT, 0);
+                             .op(INIT, 7, 0)
+                             .op(JUMP, 0)
+                             .op(DATA, 0)
+                             .op(CLAB, 1)
+                             .op(HDR)
+                             .op(HINT, 0)
+                             .op(END)
+                             .op(CLAB, 0)
+                             .op(CALL, 1)
+                             .op(CLEAN, 0)
+                             .op(POP)
+                             .op(HALT, 0);
   EXPECT_EQ(t::escaped(l.run.out), t::escaped(expected));
   EXPECT_EQ(l.run.status, 0);
 }
@@ -318,8 +542,8 @@ std::string library(size_t length) { return Builder().str(LIB, std::string(lengt
 
 std::string long_names(size_t length) {
   std::string n(length, 'x');
-  return cat({module().name(PUB, 2, n).name(IPROC, 1, n), body(),
-              module().name(EXT, 1, n).name(IREF, 1, n), body()});
+  return cat({module().name(PUB, 2, n).name(IPROC, 1, n), body(), module().name(EXT, 1, n).name(IREF, 1, n),
+              body()});
 }
 
 std::string publisher() {
@@ -345,8 +569,7 @@ const Fits kFits[] = {
     // 767 nodes of 8 words and one of 7: 6143 of 6144 words.
     {"symbol pool one word short of full", cat({module(), names(PUB, 767, 9), names(PUB, 1, 7)})},
     // 255 nodes of 8 words and one of 7: 2047 of 2048.
-    {"interface pool one word short of full",
-     cat({module(), names(IPROC, 255, 8), names(IPROC, 1, 6)})},
+    {"interface pool one word short of full", cat({module(), names(IPROC, 255, 8), names(IPROC, 1, 6)})},
     {"1023 external references", cat({publisher(), refs(EXT, 1023, "a_f")})},
     {"511 interface references", cat({publisher(), refs(IREF, 511, "a_i")})},
     {"256 modules", modules(256)},
@@ -385,19 +608,18 @@ const Stop kStops[] = {
      module().bytes().size() + body().size() + 1},
     {"version 6", cat({Builder().op(INIT, 6, 1).op(CALL, 1).op(HALT, 0), body()}),
      "unsupported Vcode version", 5},
-    {"version 8 in the second module", cat({module(), body(), module(), body()}).replace(
-         module().bytes().size() + body().size() + 1, 1, "\x08"),
+    {"version 8 in the second module",
+     cat({module(), body(), module(), body()})
+         .replace(module().bytes().size() + body().size() + 1, 1, "\x08"),
      "unsupported Vcode version", module().bytes().size() + body().size() + 5},
     {"257 modules", modules(257), "too many modules"},
     {"symbol pool full", cat({module(), names(PUB, 768, 9)}), "symbol table overflow"},
-    {"interface pool full", cat({module(), names(IPROC, 256, 8)}),
-     "interface symbol table overflow"},
+    {"interface pool full", cat({module(), names(IPROC, 256, 8)}), "interface symbol table overflow"},
     {"1024 external references", cat({publisher(), refs(EXT, 1024, "a_f")}), "link map overflow"},
     {"512 interface references", cat({publisher(), refs(IREF, 512, "a_i")}),
      "interface reference map overflow"},
     {"library of 251 bytes", cat({module(), library(251)}), "too many libraries"},
-    {"one library more at the limit", cat({module(), library(250), library(0)}),
-     "too many libraries"},
+    {"one library more at the limit", cat({module(), library(250), library(0)}), "too many libraries"},
     {"PUB name of 256 bytes", cat({module(), Builder().name(PUB, 2, std::string(256, 'p'))}),
      "name too long"},
     {"EXT name of 256 bytes", cat({module(), Builder().name(EXT, 1, std::string(256, 'e'))}),
@@ -407,10 +629,8 @@ const Stop kStops[] = {
     {"IREF name of 256 bytes", cat({module(), Builder().name(IREF, 1, std::string(256, 'r'))}),
      "name too long"},
     {"operand word cut", cut(cat({module(), Builder().op(NUM, 5)}), 1), "unexpected end of input"},
-    {"name cut", cut(cat({module(), Builder().name(PUB, 2, "abcde")}), 3),
-     "unexpected end of input"},
-    {"preamble cut", cut(Builder().op(INIT, 7, 1).op(CALL, 1).op(HALT, 0), 2),
-     "unexpected end of input"},
+    {"name cut", cut(cat({module(), Builder().name(PUB, 2, "abcde")}), 3), "unexpected end of input"},
+    {"preamble cut", cut(Builder().op(INIT, 7, 1).op(CALL, 1).op(HALT, 0), 2), "unexpected end of input"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Vkld, Fatal, testing::ValuesIn(kStops), row_name<Stop>);
@@ -444,8 +664,8 @@ TEST(Vkld, EveryNameOfAFullPoolResolves) {
   expected.op(INIT, 7, 0).op(JUMP, 0).op(DATA, 0).raw(body()).op(DATA, 0);
   expected.op(CLAB, 770).op(HDR).op(HINT, 0);
   for (int k = 0; k < n; ++k) expected.op(CALL, static_cast<uint16_t>(2 + k * 211 % n));
-  expected.op(END).op(CLAB, 0).op(CALL, 1).op(CLEAN, 0).op(POP).op(CALL, 770).op(CLEAN, 0)
-      .op(POP).op(HALT, 0);
+  expected.op(END).op(CLAB, 0).op(CALL, 1).op(CLEAN, 0).op(POP).op(CALL, 770).op(CLEAN, 0).op(POP).op(HALT,
+                                                                                                      0);
 
   Linked l = link(cat({publisher, user}));
   EXPECT_EQ(l.run.err, "");
@@ -465,8 +685,16 @@ TEST(Vkld, FatalAfterFullBuffersKeepsWhatWasWritten) {
 
 TEST(Vkld, LibdirIsReplacedWholeOrNotAtAll) {
   std::string input = cat({module().str(LIB, "system"), body()});
-  std::string program = Builder().op(INIT, 7, 0).op(JUMP, 0).op(DATA, 0).raw(body())
-                            .op(CLAB, 0).op(CALL, 1).op(CLEAN, 0).op(POP).op(HALT, 0);
+  std::string program = Builder()
+                            .op(INIT, 7, 0)
+                            .op(JUMP, 0)
+                            .op(DATA, 0)
+                            .raw(body())
+                            .op(CLAB, 0)
+                            .op(CALL, 1)
+                            .op(CLEAN, 0)
+                            .op(POP)
+                            .op(HALT, 0);
 
   Linked replaced = link(input, "old\r\nlonger than the new one\r\n");
   EXPECT_EQ(replaced.libdir, "vek\r\nsystem\r\n");
@@ -483,8 +711,7 @@ TEST(Vkld, LibdirIsReplacedWholeOrNotAtAll) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(t::escaped(r.out), t::escaped(program));
   std::vector<std::string> left;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-    left.push_back(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.push_back(e.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"LIBDIR"});
 }
 

@@ -85,8 +85,17 @@ TEST(VkldRun, HaltInAModuleBodyEndsTheProgram) {
 TEST(VkldRun, LinkedAloneLikeRunDirectly) {
   Builder m = module();
   m.name(IPROC, 1, "vek_write").op(CMAP, 3, 2).op(DLAB, 2).str(STR, "alone\n");
-  m.op(CLAB, 1).op(HDR).op(HINT, 0)
-      .op(NUM, 1).op(LDGV, 2).op(NUM, 6).op(NUM, 0).op(ICALL, 1).op(CLEAN, 4).op(POP).op(END);
+  m.op(CLAB, 1)
+      .op(HDR)
+      .op(HINT, 0)
+      .op(NUM, 1)
+      .op(LDGV, 2)
+      .op(NUM, 6)
+      .op(NUM, 0)
+      .op(ICALL, 1)
+      .op(CLEAN, 4)
+      .op(POP)
+      .op(END);
   t::TempDir dir;
   t::write_file(dir.file("m.o"), m.bytes());
   t::RunResult direct = t::run({t::tool("vkx"), dir.file("m.o")});
@@ -100,13 +109,11 @@ TEST(VkldRun, LinkedAloneLikeRunDirectly) {
 // What the linker could not resolve stays for vkx to refuse by name.
 TEST(VkldRun, UnresolvedReferenceIsRefusedByTheLoader) {
   Builder m = module();
-  m.name(EXT, 1, "nowhere_f").op(CLAB, 1).op(HDR).op(HINT, 0).op(CALX, 1).op(CLEAN, 0)
-      .op(END);
+  m.name(EXT, 1, "nowhere_f").op(CLAB, 1).op(HDR).op(HINT, 0).op(CALX, 1).op(CLEAN, 0).op(END);
   Program p = link_and_run(m.bytes());
   EXPECT_EQ(p.link.err, "VKLD: nowhere_f: unresolved external reference\r\n");
   EXPECT_EQ(p.link.status, 1);
-  EXPECT_NE(p.run.err.find("unresolved external reference: nowhere_f"), std::string::npos)
-      << p.run.err;
+  EXPECT_NE(p.run.err.find("unresolved external reference: nowhere_f"), std::string::npos) << p.run.err;
   EXPECT_EQ(p.run.status, 2);
 }
 

@@ -134,7 +134,7 @@ TEST(Actions, SixteenWords) {
 TEST(Actions, ProgramsNotFoundOrFailing) {
   const std::pair<const char*, std::string> cases[] = {
       {"nosuch x", "program not found: nosuch"},
-      {"args x", "program not found: args"},  // "." is not searched outside DOS mode
+      {"args x", "program not found: args"},                 // "." is not searched outside DOS mode
       {"./nosuch x", "command returned failure: ./nosuch"},  // a slash skips the search
       {"./args x >out", ""},
       {"-./nosuch", ""},
@@ -178,9 +178,9 @@ TEST(Actions, SearchInDosMode) {
   auto r = vkmake(w, {"-dx4"}, env({{"COMSPEC", "/bin/sh"}, {"PATH", "a\\b;bin"}}));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(located(r.out),
-            (std::vector<std::string>{"./tool", "./tool.com", "./tool.exe", "./tool.bat", "a\\b/tool", "a\\b/tool.com",
-                                      "a\\b/tool.exe", "a\\b/tool.bat", "bin/tool", "bin/tool.com", "bin/tool.exe",
-                                      "bin/tool.bat"}));
+            (std::vector<std::string>{"./tool", "./tool.com", "./tool.exe", "./tool.bat", "a\\b/tool",
+                                      "a\\b/tool.com", "a\\b/tool.exe", "a\\b/tool.bat", "bin/tool",
+                                      "bin/tool.com", "bin/tool.exe", "bin/tool.bat"}));
   EXPECT_NE(r.out.find("found the batch file\n"), std::string::npos);
 
   // A name with a backslash is tried as it stands, with the extensions.

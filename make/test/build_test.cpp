@@ -23,7 +23,8 @@ struct DateCase {
 };
 
 TEST(Build, ByFileDates) {
-  const std::map<std::string, int> fresh = {{"prog", 10}, {"main.o", 5}, {"util.o", 5}, {"main.c", 1}, {"util.c", 1}};
+  const std::map<std::string, int> fresh = {
+      {"prog", 10}, {"main.o", 5}, {"util.o", 5}, {"main.c", 1}, {"util.c", 1}};
   auto with = [&](std::map<std::string, int> changes, std::vector<std::string> missing = {}) {
     auto m = fresh;
     for (auto& [k, v] : changes) m[k] = v;
@@ -97,7 +98,8 @@ TEST(Build, DateReadAgainAfterTheActions) {
   ASSERT_NE(later, std::string::npos) << r.out;
   std::string line = r.out.substr(later, r.out.find('\r', later) - later);
   EXPECT_TRUE(line.ends_with(") is newer than b (NONEXISTANT)")) << line;
-  EXPECT_EQ(line.size(), std::string("++ c (2020-01-01 00:00.00) is newer than b (NONEXISTANT)").size()) << line;
+  EXPECT_EQ(line.size(), std::string("++ c (2020-01-01 00:00.00) is newer than b (NONEXISTANT)").size())
+      << line;
 }
 
 TEST(Build, EchoAtSignAndMinus) {

@@ -20,7 +20,8 @@ const std::string kExpectations = std::string(VEK_SOURCE_DIR) + "/tests/e2e/exam
 const char* const kPrograms[] = {"hello", "wc", "sieve", "rpn"};
 
 t::RunOptions toolchain() {
-  return env({{"VEKDIR", t::tree()}, {"PATH", fs::path(t::tool("vkmake")).parent_path().string() + ":/usr/bin:/bin"}});
+  return env({{"VEKDIR", t::tree()},
+              {"PATH", fs::path(t::tool("vkmake")).parent_path().string() + ":/usr/bin:/bin"}});
 }
 
 void copy_examples(const Workspace& w) {
@@ -85,13 +86,15 @@ TEST_F(Examples, AChangedSourceRebuildsItsProgramOnly) {
   EXPECT_EQ(vkmake(w_, {}, toolchain()).out, "");
   time_t now = time(nullptr);
   for (const char* p : kPrograms) set_time(w_.file(std::string(p) + ".vx"), now - 3600);
-  for (const char* s : {"hello", "wc", "sieve", "rpn", "calc"}) set_time(w_.file(std::string(s) + ".vek"), now - 7200);
+  for (const char* s : {"hello", "wc", "sieve", "rpn", "calc"})
+    set_time(w_.file(std::string(s) + ".vek"), now - 7200);
   set_time(w_.file("calc.vek"), now - 60);
   auto r = vkmake(w_, {}, toolchain());
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, lines({"\tvktrn <calc.vek >calc.o", "\tvktrn <rpn.vek >rpn.o",
-                          "\t(cat $VEKDIR/lib/vek.o $VEKDIR/lib/string.o $VEKDIR/lib/iostream.o calc.o rpn.o | "
-                          "vkld > rpn.vx && cp LIBDIR rpn.lib)"}));
+  EXPECT_EQ(r.out,
+            lines({"\tvktrn <calc.vek >calc.o", "\tvktrn <rpn.vek >rpn.o",
+                   "\t(cat $VEKDIR/lib/vek.o $VEKDIR/lib/string.o $VEKDIR/lib/iostream.o calc.o rpn.o | "
+                   "vkld > rpn.vx && cp LIBDIR rpn.lib)"}));
   EXPECT_EQ(vkx(w_, {w_.file("rpn.vx")}, "3 4 + 2 *\n").out, "14\n");
 }
 

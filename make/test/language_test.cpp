@@ -31,10 +31,10 @@ TEST(Language, MacroDefinitionsAndExpansion) {
   const Case cases[] = {
       {"a redefined macro keeps its place; values hold the expansions of their time",
        "A = x\nB = $(A)y\nA = z\nC = $A\nt:\n", lines({"C\t=\tz", "B\t=\txy", "A\t=\tz"})},
-      {"blanks: leading ones stay in the name, trailing ones in the value",
-       " N \t= \t v  \nt:\n", lines({" N\t=\tv  "})},
-      {"the first = before any : makes a definition; the value may hold : and =",
-       "P = a:b=c\nt:\n", lines({"P\t=\ta:b=c"})},
+      {"blanks: leading ones stay in the name, trailing ones in the value", " N \t= \t v  \nt:\n",
+       lines({" N\t=\tv  "})},
+      {"the first = before any : makes a definition; the value may hold : and =", "P = a:b=c\nt:\n",
+       lines({"P\t=\ta:b=c"})},
       {"one-letter references, doubled and other dollars, a dollar at the end",
        "X = 1\nY = $Xa$$b$(X)$-c$\nt:\n", lines({"Y\t=\t1a$b1-c", "X\t=\t1"})},
       {"a macro name in parentheses is taken as it stands", "A B = 1\nC = $(A B)\nt:\n",
@@ -46,7 +46,8 @@ TEST(Language, MacroDefinitionsAndExpansion) {
       {"a backslash before a comment continues the line", "L = a\\# note\nb\nt:\n", lines({"L\t=\tab"})},
       {"carriage returns before the line feeds are dropped", "A = 1\r\nt:\r\n", lines({"A\t=\t1"})},
       {"a last line without its line feed is not read", "A = 1\nt:\nB = 2", lines({"A\t=\t1"})},
-      {"an expanded line of 511 characters fits", "A = " + x300 + "\nB = $(A)" + std::string(207, 'y') + "\nt:\n",
+      {"an expanded line of 511 characters fits",
+       "A = " + x300 + "\nB = $(A)" + std::string(207, 'y') + "\nt:\n",
        lines({"B\t=\t" + x300 + std::string(207, 'y'), "A\t=\t" + x300})},
       {"a physical line of 510 characters fits", "A = " + std::string(506, 'x') + "\nt:\n",
        lines({"A\t=\t" + std::string(506, 'x')})},
@@ -69,22 +70,24 @@ TEST(Language, RulesAndActions) {
       {"quoted dependencies: a blank inside, quotes inside a word, an empty name",
        "x: \"a b\" c\"d e\"f \"\"\n",
        lines({"# date(x) = NONEXISTANT", "x:\ta b c\"d e\"f ", "# date(a b) = NONEXISTANT", "a b:\t",
-              "# date(c\"d e\"f) = NONEXISTANT", "c\"d e\"f:\t", "# date() = NONEXISTANT", "(anonymous):\t"})},
+              "# date(c\"d e\"f) = NONEXISTANT", "c\"d e\"f:\t", "# date() = NONEXISTANT",
+              "(anonymous):\t"})},
       {"a continued rule line takes more dependencies", "x: a \\\n\tb\n",
-       lines({"# date(x) = NONEXISTANT", "x:\ta b", "# date(a) = NONEXISTANT", "a:\t", "# date(b) = NONEXISTANT",
-              "b:\t"})},
+       lines({"# date(x) = NONEXISTANT", "x:\ta b", "# date(a) = NONEXISTANT", "a:\t",
+              "# date(b) = NONEXISTANT", "b:\t"})},
       {"a blank before the colon is not part of the name; = after : belongs to a dependency", "x  : a=b\n",
        lines({"# date(x) = NONEXISTANT", "x:\ta=b", "# date(a=b) = NONEXISTANT", "a=b:\t"})},
       {"a comment line inside the actions; leading tabs removed; an empty line ends the rule",
        "x:\n# note\n\t\techo 1 $$HOME\n#\n\t@echo 2  # why\n\ny:\n",
-       lines({"# date(x) = NONEXISTANT", "x:\t", "\techo 1 $HOME", "\t@echo 2  ", "# date(y) = NONEXISTANT", "y:\t"})},
+       lines({"# date(x) = NONEXISTANT", "x:\t", "\techo 1 $HOME", "\t@echo 2  ", "# date(y) = NONEXISTANT",
+              "y:\t"})},
       {"a second rule for a name is a second node; dependencies find the first",
        "x: y\ny:\n\techo first\ny: x2\n\techo second\n",
        lines({"# date(x) = NONEXISTANT", "x:\ty", "# date(y) = NONEXISTANT", "y:\t", "\techo first",
               "# date(y) = NONEXISTANT", "y:\tx2", "\techo second", "# date(x2) = NONEXISTANT", "x2:\t"})},
       {"macros in rule lines", "D = a b\nT = x\n$T: $(D)\n",
-       lines({"# date(x) = NONEXISTANT", "x:\ta b", "# date(a) = NONEXISTANT", "a:\t", "# date(b) = NONEXISTANT",
-              "b:\t"})},
+       lines({"# date(x) = NONEXISTANT", "x:\ta b", "# date(a) = NONEXISTANT", "a:\t",
+              "# date(b) = NONEXISTANT", "b:\t"})},
   };
   for (const Case& c : cases) expect_dumps("-dt", c);
 }
@@ -123,9 +126,10 @@ TEST(Language, Errors) {
       {"$( without )", "A = $(B\n", 1, "missing ')'"},
       {"a physical line of 511 characters", "A = " + std::string(507, 'x') + "\n", 1, "line too long"},
       {"continued lines longer than 510 together", "A = " + x300 + "\\\n" + x300 + "\n", 2, "line too long"},
-      {"an expanded line of 512 characters",
-       "A = " + x300 + "\nB = $(A)" + std::string(208, 'y') + "\n", 2, "line buffer overflow"},
-      {"a cycle that does not pass through the first target", "a: b\nb: c\nc: b\n", 4, "cyclic dependency: b"},
+      {"an expanded line of 512 characters", "A = " + x300 + "\nB = $(A)" + std::string(208, 'y') + "\n", 2,
+       "line buffer overflow"},
+      {"a cycle that does not pass through the first target", "a: b\nb: c\nc: b\n", 4,
+       "cyclic dependency: b"},
       {"a target that depends on itself", "a: a\n", 2, "cyclic dependency: a"},
       {"no rule at all", "A = 1\n", 2, "no targets"},
   };
@@ -166,7 +170,8 @@ TEST(Makefile, DefaultNamesInOrder) {
     for (size_t i = first; i < names.size(); ++i) w.write(names[i], "from-" + names[i] + ":\n");
     auto r = vkmake(w, {"-nq", "-dt"});
     EXPECT_EQ(r.status, 0) << names[first];
-    EXPECT_EQ(r.out, lines({"# date(from-" + names[first] + ") = NONEXISTANT", "from-" + names[first] + ":\t"}));
+    EXPECT_EQ(r.out,
+              lines({"# date(from-" + names[first] + ") = NONEXISTANT", "from-" + names[first] + ":\t"}));
   }
 }
 
@@ -174,7 +179,8 @@ TEST(Makefile, NamedFileAndMissingFiles) {
   Workspace w;
   w.write("VKmkfile", "default:\n");
   w.write("other", "from-other:\n");
-  for (auto args : std::vector<std::vector<std::string>>{{"-nq", "-dt", "-fother"}, {"-f", "other", "-nqdt"}}) {
+  for (auto args :
+       std::vector<std::vector<std::string>>{{"-nq", "-dt", "-fother"}, {"-f", "other", "-nqdt"}}) {
     auto r = vkmake(w, args);
     EXPECT_EQ(r.out, lines({"# date(from-other) = NONEXISTANT", "from-other:\t"})) << args[0];
   }

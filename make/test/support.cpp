@@ -10,7 +10,9 @@ namespace vek::make::test {
 
 namespace t = vek::test;
 
-void Workspace::write(const std::string& name, const std::string& bytes) const { t::write_file(file(name), bytes); }
+void Workspace::write(const std::string& name, const std::string& bytes) const {
+  t::write_file(file(name), bytes);
+}
 
 void Workspace::script(const std::string& name, const std::string& body) const {
   write(name, "#!/bin/sh\n" + body);
@@ -36,7 +38,9 @@ void Workspace::date(const std::string& name, int minutes) const {
   date(name, 2020, 1, 1, minutes / 60, minutes % 60, 0);
 }
 
-std::string Workspace::read(const std::string& name) const { return t::read_file(file(name)).value_or("<missing>"); }
+std::string Workspace::read(const std::string& name) const {
+  return t::read_file(file(name)).value_or("<missing>");
+}
 
 t::RunResult vkmake(const Workspace& w, const std::vector<std::string>& args, const t::RunOptions& base) {
   t::RunOptions o = base;

@@ -39,7 +39,6 @@ std::string module_start(std::string_view data = {});
 std::vector<int> words(std::string_view out);
 
 // Assembler text that writes the top word to standard output, low byte first.
-inline constexpr std::string_view kOut =
-    "; SAVG 2; NUM 1; LDGV 2; NUM 2; NUM 0; ICALL 1; CLEAN 4; POP;";
+inline constexpr std::string_view kOut = "; SAVG 2; NUM 1; LDGV 2; NUM 2; NUM 0; ICALL 1; CLEAN 4; POP;";
 
 }  // namespace vek::optimizer::test

@@ -167,9 +167,9 @@ TEST(Simplification, ResultsTakePartInWhatFollows) {
 }
 
 TEST(Simplification, ConstantDivisorZeroIsAnError) {
-  for (std::string_view body : {"NUM 7; NUM 0; UDIV", "NUM 7; NUM 0; DIV", "NUM 0; NUM 0; MOD",
-                                "LDL 1; NUM 0; MOD", "LDL 1; NUM 0; DIV", "LDL 1; NUM 0; UDIV",
-                                "LDG 10; LDG 11; ADD; NUM 0; DIV"}) {
+  for (std::string_view body :
+       {"NUM 7; NUM 0; UDIV", "NUM 7; NUM 0; DIV", "NUM 0; NUM 0; MOD", "LDL 1; NUM 0; MOD",
+        "LDL 1; NUM 0; DIV", "LDL 1; NUM 0; UDIV", "LDG 10; LDG 11; ADD; NUM 0; DIV"}) {
     std::string input = procedure(body);
     auto r = vkopt(input);
     EXPECT_EQ(r.status, 1) << body;

@@ -33,20 +33,19 @@ std::vector<std::string> modules() {
   lib.str(LIB, "vek").name(PUB, 3, "lib_calc").name(IREF, 1, "vek_write");
   lib.op(DLAB, 2).op(VEC, 1).op(DLAB, 4).op(DATA, 7).op(DLAB, 5).op(VEC, 3);
   std::string calc =
-      "CLAB 3; HDR; HINT 1; LDL -2; NUM 1; MUL; NUM 0; ADD" + out +
-      "LDG 4; NUM 2; ADD; SAVG 4; LDG 4" + out +
-      "NUM 0; BRF 10; NUM 99" + out + "CLAB 10; JUMP 11; CLAB 12; JUMP 13; CLAB 11; JUMP 12; CLAB 13;"
+      "CLAB 3; HDR; HINT 1; LDL -2; NUM 1; MUL; NUM 0; ADD" + out + "LDG 4; NUM 2; ADD; SAVG 4; LDG 4" + out +
+      "NUM 0; BRF 10; NUM 99" + out +
+      "CLAB 10; JUMP 11; CLAB 12; JUMP 13; CLAB 11; JUMP 12; CLAB 13;"
       "LDGV 5; LDL -2; NUM 2; MOD; NORM; LDGV 5; LDL -2; NUM 2; MOD; DEREF; LDL -2; ADD; STORE;"
-      "LDGV 5; NUM 1; DEREF" + out +
-      "LDG 4; LDL -2; ADD; LDG 4; LDL -2; MUL; LESS" + out + "LDL -2; NUM 3; NUM 4; MUL; MUL; POP; END";
+      "LDGV 5; NUM 1; DEREF" +
+      out + "LDG 4; LDL -2; ADD; LDG 4; LDL -2; MUL; LESS" + out + "LDL -2; NUM 3; NUM 4; MUL; MUL; POP; END";
   Builder main;
   main.name(EXT, 1, "lib_calc").name(IREF, 1, "vek_write").op(DLAB, 2).op(VEC, 1);
   std::string body = "CLAB 1; HDR; HINT 0; NUM 5; CALX 1; CLEAN 1" + out +
                      "NUM 2; NUM 3; ADD; CALX 1; CLEAN 1" + out + "NUM 1; LNOT; BRT 3; NUM 7" + out +
                      "CLAB 3; END";
   return {module(core, "CLAB 1; HDR; HINT 0; END"),
-          module(lib, calc + "; CLAB 1; HDR; HINT 0; NUM 40; NUM 2; ADD" + out + "END"),
-          module(main, body)};
+          module(lib, calc + "; CLAB 1; HDR; HINT 0; NUM 40; NUM 2; ADD" + out + "END"), module(main, body)};
 }
 
 vek::test::RunResult link(const std::string& input) {

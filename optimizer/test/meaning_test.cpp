@@ -30,16 +30,16 @@ std::string program(const std::vector<std::string>& procedures, std::string_view
   return module_start(kData) + assemble(text + body + "END");
 }
 
-const char* const kBinary[] = {"MUL",  "DIV",  "UMUL", "UDIV", "MOD",   "ADD",   "SUB",   "BAND",
-                               "BOR",  "BXOR", "BSHL", "BSHR", "EQU",   "NEQU",  "LESS",  "GRTR",
+const char* const kBinary[] = {"MUL",  "DIV",  "UMUL",  "UDIV",  "MOD",   "ADD",  "SUB",  "BAND",
+                               "BOR",  "BXOR", "BSHL",  "BSHR",  "EQU",   "NEQU", "LESS", "GRTR",
                                "LTEQ", "GTEQ", "ULESS", "UGRTR", "ULTEQ", "UGTEQ"};
 
 bool divides(std::string_view op) { return op == "DIV" || op == "UDIV" || op == "MOD"; }
 
 TEST(Meaning, FoldedConstantsAreWhatTheMachineComputes) {
-  const int pairs[][2] = {{-7, 2},  {7, -2},        {300, 300}, {-32768, -1}, {-1, 10},
-                          {1, 15},  {1, 16},        {1, 257},   {-32768, 1},  {12, 10},
-                          {3, 3},   {-1, 1},        {2, 3},     {0, 5},       {5, 0}};
+  const int pairs[][2] = {{-7, 2}, {7, -2}, {300, 300}, {-32768, -1}, {-1, 10},
+                          {1, 15}, {1, 16}, {1, 257},   {-32768, 1},  {12, 10},
+                          {3, 3},  {-1, 1}, {2, 3},     {0, 5},       {5, 0}};
   std::vector<std::string> procs;
   size_t values = 0;
   for (const char* op : kBinary) {
@@ -90,19 +90,19 @@ TEST(Meaning, IncrementsBranchesAndJumps) {
   std::string out(kOut);
   std::vector<std::string> procs = {
       // Increments of a local, a global and two instance variables.
-      "STACK 1; NUM 5; SAVL 1; LDL 1; NUM 3; ADD; SAVL 1; LDL 1" + out +
-          "LDL 1; NUM 10; SUB; SAVL 1; LDL 1" + out + "LDG 10; NUM 1; ADD; SAVG 10; LDG 10" + out +
-          "LDGV 30; CALL 90; CLEAN 1; POP; LDG 30" + out + "LDGV 30; NUM 1; DEREF" + out +
-          "STACK -1",
+      "STACK 1; NUM 5; SAVL 1; LDL 1; NUM 3; ADD; SAVL 1; LDL 1" + out + "LDL 1; NUM 10; SUB; SAVL 1; LDL 1" +
+          out + "LDG 10; NUM 1; ADD; SAVG 10; LDG 10" + out + "LDGV 30; CALL 90; CLEAN 1; POP; LDG 30" + out +
+          "LDGV 30; NUM 1; DEREF" + out + "STACK -1",
       // Branches on constants and on LNOT.
       "NUM 0; BRF 50; NUM 111" + out + "CLAB 50; NUM 5; BRF 51; NUM 222" + out +
           "CLAB 51; NUM 0; BRT 52; NUM 333" + out + "CLAB 52; NUM 5; BRT 53; NUM 444" + out +
-          "CLAB 53; LDG 12; LNOT; BRT 54; NUM 555" + out + "CLAB 54; LDG 13; LNOT; BRT 55; NUM 666" +
-          out + "CLAB 55; LDG 13; LNOT; BRF 56; NUM 777" + out +
+          "CLAB 53; LDG 12; LNOT; BRT 54; NUM 555" + out + "CLAB 54; LDG 13; LNOT; BRT 55; NUM 666" + out +
+          "CLAB 55; LDG 13; LNOT; BRF 56; NUM 777" + out +
           "CLAB 56; LDG 13; LNOT; NUM 1; BRF 57; BRT 58; NUM 888" + out + "CLAB 57; CLAB 58",
       // A chain of jumps, a jump to the next instruction, and a counting loop.
       "JUMP 60; NUM 1" + out + "CLAB 61; JUMP 62; NUM 2" + out + "CLAB 60; JUMP 61; NUM 3" + out +
-          "CLAB 62; NUM 4" + out + "JUMP 63; CLAB 63; STACK 1; NUM 1; SAVL 1; CLAB 64; LDL 1; NUM 11;"
+          "CLAB 62; NUM 4" + out +
+          "JUMP 63; CLAB 63; STACK 1; NUM 1; SAVL 1; CLAB 64; LDL 1; NUM 11;"
           "UNEXT 65; LDG 14; LDL 1; ADD; SAVG 14; LDL 1; NUM 1; ADD; SAVL 1; JUMP 64; CLAB 65; LDG 14" +
           out + "STACK -1",
   };
@@ -124,9 +124,11 @@ TEST(Meaning, ReorderedExpressionsAndElementUpdates) {
       compare,
       // v[i] := v[i] + 1 for words and bytes, with i in global 15.
       "LDGV 20; NUM 1; NORM; NUM 10; STORE; LDGV 20; LDG 15; NORM; LDGV 20; LDG 15; DEREF; NUM 1;"
-      "ADD; STORE; LDGV 20; LDG 15; DEREF" + out +
+      "ADD; STORE; LDGV 20; LDG 15; DEREF" +
+          out +
           "LDGV 21; NUM 3; NORMB; NUM 200; STORB; LDGV 21; LDG 15; NORMB; LDGV 21; LDG 15; DREFB;"
-          "NUM 7; ADD; STORB; LDGV 21; LDG 15; DREFB" + out + "LDGV 21; NUM 3; DREFB" + out,
+          "NUM 7; ADD; STORB; LDGV 21; LDG 15; DREFB" +
+          out + "LDGV 21; NUM 3; DREFB" + out,
       // A run with DUP keeps its order: (c & d), a + b·b.
       "LDG 12; LDG 13; BAND; LDG 10; LDG 11; DUP; MUL; ADD" + out + out,
   };
@@ -154,7 +156,9 @@ class RandomProcedure {
  private:
   int pick(int n) { return static_cast<int>(rng_() % static_cast<uint32_t>(n)); }
   template <size_t N>
-  const char* one_of(const char* const (&names)[N]) { return names[pick(N)]; }
+  const char* one_of(const char* const (&names)[N]) {
+    return names[pick(N)];
+  }
   static std::string out() { return std::string(kOut); }
 
   std::string leaf() {
@@ -190,8 +194,10 @@ class RandomProcedure {
     if (r < 30) {
       std::string i = index();
       if (pick(2))
-        return "LDGV 20;" + i + "NORM; LDGV 20;" + i + "DEREF;" + expr(2) + one_of({"ADD;", "BXOR;"}) + "STORE;";
-      return "LDGV 21;" + i + "NORMB; LDGV 21;" + i + "DREFB;" + expr(2) + one_of({"ADD;", "BXOR;"}) + "STORB;";
+        return "LDGV 20;" + i + "NORM; LDGV 20;" + i + "DEREF;" + expr(2) + one_of({"ADD;", "BXOR;"}) +
+               "STORE;";
+      return "LDGV 21;" + i + "NORMB; LDGV 21;" + i + "DREFB;" + expr(2) + one_of({"ADD;", "BXOR;"}) +
+             "STORB;";
     }
     if (r < 36) {
       std::string l = label();
@@ -205,7 +211,8 @@ class RandomProcedure {
     }
     if (r < 43)
       return expr(2) + expr(2) + "DUP;" + expr(2) + one_of(kSafe) + ";" + one_of(kSafe) + ";" + out() + out();
-    if (r < 46) return expr(2) + expr(2) + "SWAP;" + expr(2) + one_of(kSafe) + ";" + one_of(kSafe) + ";" + out();
+    if (r < 46)
+      return expr(2) + expr(2) + "SWAP;" + expr(2) + one_of(kSafe) + ";" + one_of(kSafe) + ";" + out();
     if (r < 48) {
       std::string l = label();
       return "JUMP " + l + "; CLAB " + l + ";";
@@ -213,8 +220,8 @@ class RandomProcedure {
     return expr(3) + "SAVL " + std::to_string(1 + pick(2)) + ";";
   }
 
-  static constexpr const char* kSafe[] = {"MUL",  "UMUL", "ADD",   "SUB",   "BAND",  "BOR",  "BXOR",
-                                          "BSHL", "BSHR", "EQU",   "NEQU",  "LESS",  "GRTR", "LTEQ",
+  static constexpr const char* kSafe[] = {"MUL",  "UMUL",  "ADD",   "SUB",   "BAND", "BOR",  "BXOR",
+                                          "BSHL", "BSHR",  "EQU",   "NEQU",  "LESS", "GRTR", "LTEQ",
                                           "GTEQ", "ULESS", "UGRTR", "ULTEQ", "UGTEQ"};
   std::mt19937 rng_;
   int next_label_ = 200;

@@ -46,7 +46,7 @@ TEST(Squeeze, RemovesGlueOfTheInput) {
 }
 
 // Loads of globals a to f, as the trees below name them.
-constexpr std::string_view kLeftSum = "LDG 12; LDG 13; ADD";     // c + d, rank 3
+constexpr std::string_view kLeftSum = "LDG 12; LDG 13; ADD";       // c + d, rank 3
 constexpr std::string_view kRightProduct = "LDG 10; LDG 11; MUL";  // a * b, rank 2
 
 std::string binary(std::string_view left, std::string_view right, std::string_view op) {
@@ -80,13 +80,12 @@ TEST(ExpressionRuns, SwappedOpcodes) {
     const char* op;
     const char* swapped;  // nullptr: the operands stay where they are
   } rows[] = {
-      {"NORMB", "NORMB"}, {"MUL", "MUL"},   {"UMUL", "UMUL"},   {"ADD", "ADD"},
-      {"BAND", "BAND"},   {"BOR", "BOR"},   {"BXOR", "BXOR"},   {"EQU", "EQU"},
-      {"NEQU", "NEQU"},   {"LESS", "GRTR"}, {"GRTR", "LESS"},   {"LTEQ", "GTEQ"},
-      {"GTEQ", "LTEQ"},   {"ULESS", "UGRTR"}, {"UGRTR", "ULESS"}, {"ULTEQ", "UGTEQ"},
-      {"UGTEQ", "ULTEQ"}, {"NORM", nullptr}, {"DEREF", nullptr}, {"DREFB", nullptr},
-      {"DIV", nullptr},   {"UDIV", nullptr}, {"MOD", nullptr},  {"SUB", nullptr},
-      {"BSHL", nullptr},  {"BSHR", nullptr},
+      {"NORMB", "NORMB"}, {"MUL", "MUL"},     {"UMUL", "UMUL"},  {"ADD", "ADD"},     {"BAND", "BAND"},
+      {"BOR", "BOR"},     {"BXOR", "BXOR"},   {"EQU", "EQU"},    {"NEQU", "NEQU"},   {"LESS", "GRTR"},
+      {"GRTR", "LESS"},   {"LTEQ", "GTEQ"},   {"GTEQ", "LTEQ"},  {"ULESS", "UGRTR"}, {"UGRTR", "ULESS"},
+      {"ULTEQ", "UGTEQ"}, {"UGTEQ", "ULTEQ"}, {"NORM", nullptr}, {"DEREF", nullptr}, {"DREFB", nullptr},
+      {"DIV", nullptr},   {"UDIV", nullptr},  {"MOD", nullptr},  {"SUB", nullptr},   {"BSHL", nullptr},
+      {"BSHR", nullptr},
   };
   for (const Row& r : rows) {
     std::string in = binary(kLeftSum, kRightProduct, r.op) + "; POP";
@@ -122,8 +121,7 @@ TEST(ExpressionRuns, At511NodesARunIsGivenUpAndTheNextStarts) {
   std::string sum = "; " + binary(kLeftSum, kRightProduct, "ADD");
   std::string ordered = "; " + binary(kRightProduct, kLeftSum, "ADD");
   // 503 + 7 + 1 nodes: the 511th node still belongs to a run that is ordered.
-  EXPECT_EQ(optimized_body(chain(503) + sum + "; ADD; POP"),
-            listing(chain(503) + ordered + "; ADD; POP"));
+  EXPECT_EQ(optimized_body(chain(503) + sum + "; ADD; POP"), listing(chain(503) + ordered + "; ADD; POP"));
   // A 512th instruction gives the whole run up...
   expect_unchanged({chain(503) + sum + "; ADD; NEG; POP"});
   // ...and the run that starts after it is ordered on its own.
@@ -204,8 +202,9 @@ TEST(Jumps, ChainsEndAtTheirLastJump) {
 }
 
 TEST(Jumps, LabelsAreLocalToTheChunk) {
-  auto r = vkopt(assemble("INIT 7 1; CLAB 5; JUMP 9; CLAB 1; HDR; HINT 0; JUMP 5; END;"
-                          "CLAB 2; HDR; HINT 0; JUMP 5; END"));
+  auto r =
+      vkopt(assemble("INIT 7 1; CLAB 5; JUMP 9; CLAB 1; HDR; HINT 0; JUMP 5; END;"
+                     "CLAB 2; HDR; HINT 0; JUMP 5; END"));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(vcode::list(r.out), listing("INIT 7 1; CLAB 5; JUMP 9; CLAB 1; HDR; HINT 0; JUMP 9; END;"
                                         "CLAB 2; HDR; HINT 0; JUMP 5; END"));

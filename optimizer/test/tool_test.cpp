@@ -30,13 +30,11 @@ TEST(Messages, EveryFailureStopsWithItsPosition) {
       {"version", assemble("INIT 6 1; CLAB 1; HDR; END"), 3, "unsupported Vcode version: 6"},
       {"version of a later module", proc + assemble("INIT 8 1"), static_cast<int>(proc.size()) + 3,
        "unsupported Vcode version: 8"},
-      {"open procedure", assemble("INIT 7 1; CLAB 1; HDR; HINT 0; NUM 1"), 15,
-       "unexpected end of procedure"},
+      {"open procedure", assemble("INIT 7 1; CLAB 1; HDR; HINT 0; NUM 1"), 15, "unexpected end of procedure"},
       {"cut operand in a procedure", Builder().op(INIT, 7, 1).op(HDR).byte(0xB2).byte(1), 8,
        "unexpected end of procedure"},
       {"cut operand", Builder().op(INIT, 7, 1).byte(0xB2).byte(1), 7, "unexpected end of input"},
-      {"cut string", Builder().op(INIT, 7, 1).byte(0x88).word(3).raw("ab"), 10,
-       "unexpected end of input"},
+      {"cut string", Builder().op(INIT, 7, 1).byte(0x88).word(3).raw("ab"), 10, "unexpected end of input"},
       {"cut INIT", Builder().byte(0xCD).word(7), 3, "unexpected end of input"},
       {"instruction 89", Builder().op(INIT, 7, 1).byte(0x59), 6, "illegal opcode"},
       {"instruction 89 with operands", Builder().op(INIT, 7, 1).op(HDR).byte(0xD9).word(0), 7,
@@ -69,7 +67,8 @@ TEST(Messages, ShortWriteAndReadError) {
   std::string in = dir.file("in.o");
   std::string input = procedure("NUM 1; POP");
   vek::test::write_file(in, input);
-  auto w = vek::test::run({"/bin/sh", "-c", "exec \"$0\" < \"$1\" > /dev/full", vek::test::tool("vkopt"), in});
+  auto w =
+      vek::test::run({"/bin/sh", "-c", "exec \"$0\" < \"$1\" > /dev/full", vek::test::tool("vkopt"), in});
   EXPECT_EQ(w.status, 1);
   EXPECT_EQ(w.err, message(static_cast<int>(input.size()), "file write error"));
   auto r = vek::test::run({"/bin/sh", "-c", "exec \"$0\" < \"$1\"", vek::test::tool("vkopt"), dir.path()});
@@ -139,18 +138,27 @@ TEST(Chunks, EveryChunkIsOptimizedAndWrittenInOrder) {
                        .op(CLAB, 2)
                        .op(MHDR)
                        .op(HINT, 1)
-                       .op(LDI, 1).op(NUM, 1).op(ADD).op(SAVI, 1)
+                       .op(LDI, 1)
+                       .op(NUM, 1)
+                       .op(ADD)
+                       .op(SAVI, 1)
                        .op(ENDM)
                        .op(CLAB, 1)
                        .op(HDR)
                        .op(HINT, 0)
-                       .op(NUM, 6).op(NUM, 7).op(MUL).op(POP)
+                       .op(NUM, 6)
+                       .op(NUM, 7)
+                       .op(MUL)
+                       .op(POP)
                        .op(END)
                        .op(CLAB, 0)
                        .op(CALL, 1)
                        .op(CLEAN, 0)
                        .op(POP)
-                       .op(NUM, 1).op(NUM, 1).op(SUB).op(BRT, 0)
+                       .op(NUM, 1)
+                       .op(NUM, 1)
+                       .op(SUB)
+                       .op(BRT, 0)
                        .op(HALT, 0);
   auto r = vkopt(in);
   EXPECT_EQ(r.status, 0);

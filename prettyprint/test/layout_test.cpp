@@ -64,24 +64,24 @@ TEST(Adjust, DeclarationsProceduresAndBlocks) {
          "\n"
          "DO\n"
          "END\n"});
-  check({"nested blocks, IE and ELSE",
-         "DO WHILE (i) DO IE (i > 2) LEAVE; ELSE i := i - 1; END END",
+  check({"nested blocks, IE and ELSE", "DO WHILE (i) DO IE (i > 2) LEAVE; ELSE i := i - 1; END END",
          "DO\n"
          "\tWHILE (i) DO\n"
          "\t\tIE (i > 2) LEAVE ;\n"
          "\t\tELSE i := i-1;\n"
          "\tEND\n"
          "END\n"});
-  check({"an END with no block to close: an empty line above it, none of the indentation; a name that then "
-         "begins a line at the top level gets an empty line too",
-         "DO x; END END y := 1;",
-         "DO\n"
-         "\tx;\n"
-         "END\n"
-         "\n"
-         "END\n"
-         "\n"
-         "y := 1;\n"});
+  check(
+      {"an END with no block to close: an empty line above it, none of the indentation; a name that then "
+       "begins a line at the top level gets an empty line too",
+       "DO x; END END y := 1;",
+       "DO\n"
+       "\tx;\n"
+       "END\n"
+       "\n"
+       "END\n"
+       "\n"
+       "y := 1;\n"});
 }
 
 TEST(Adjust, TablesAndLongLines) {
@@ -96,14 +96,13 @@ TEST(Adjust, TablesAndLongLines) {
   check({"one that would end in column 79 begins a line", name + "a, 1", name + "a,\n1"});
   std::string args;
   for (int i = 0; i < 12; ++i) args += (i ? ", " : "") + std::string("arg") + std::to_string(i);
-  check({"a line breaks before the token that would reach the width",
-         "DO call_with_many(" + args + "); END",
-         "DO\n\tcall_with_many(arg0, arg1, arg2, arg3, arg4, arg5, arg6, arg7, arg8,\n\targ9, arg10, arg11);\nEND\n"});
+  check({"a line breaks before the token that would reach the width", "DO call_with_many(" + args + "); END",
+         "DO\n\tcall_with_many(arg0, arg1, arg2, arg3, arg4, arg5, arg6, arg7, arg8,\n\targ9, arg10, "
+         "arg11);\nEND\n"});
 }
 
 TEST(Adjust, CommentsSpacingAndLineEnds) {
-  check({"CR LF in, LF out; a comment keeps to the line before it",
-         "DO\r\n  x := 1;\r\n  ! note\r\nEND\r\n",
+  check({"CR LF in, LF out; a comment keeps to the line before it", "DO\r\n  x := 1;\r\n  ! note\r\nEND\r\n",
          "DO\n\tx := 1; ! note\nEND\n"});
   check({"an input without a line break at its end", "x", "x"});
   check({"an empty input", " \n\t", ""});
@@ -113,8 +112,8 @@ TEST(Adjust, CommentsSpacingAndLineEnds) {
   const std::string b = "<b style=\"color:#00307f\">";
   check({"escaped in html mode; prefixes and suffixes take no room on the line",
          "DO IF (a < b) IF (b < c) IF (c < d) x := 1; END",
-         b + "DO</b>\n\t" + b + "IF</b> (a&lt;b) " + b + "IF</b> (b&lt;c) " + b + "IF</b> (c&lt;d) x := 1;\n" + b +
-             "END</b>\n",
+         b + "DO</b>\n\t" + b + "IF</b> (a&lt;b) " + b + "IF</b> (b&lt;c) " + b +
+             "IF</b> (c&lt;d) x := 1;\n" + b + "END</b>\n",
          {"-o", "html", "-p", "kw:" + b, "-s", "kw:</b>"}});
 }
 

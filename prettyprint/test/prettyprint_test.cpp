@@ -26,8 +26,8 @@ const std::string kUsage =
 // boundaries show: o{op} k{kw} s{sym} n{num} t{str} c{com}.
 std::vector<std::string> marked() {
   std::vector<std::string> args;
-  for (const auto& [target, mark] : {std::pair{"op", "o"}, {"kw", "k"}, {"sym", "s"}, {"num", "n"}, {"str", "t"},
-                                     {"com", "c"}}) {
+  for (const auto& [target, mark] :
+       {std::pair{"op", "o"}, {"kw", "k"}, {"sym", "s"}, {"num", "n"}, {"str", "t"}, {"com", "c"}}) {
     args.insert(args.end(), {"-p", std::string(target) + ":" + mark + "{", "-s", std::string(target) + ":}"});
   }
   return args;
@@ -97,9 +97,9 @@ TEST(Tokens, ClassesAndBoundaries) {
 
   // Each operator on its own is one token.
   std::string in, out;
-  for (const char* op : {"+", "*", ";", ",", "(", ")", "[", "]", "=", "&", "|", "^", "@", "~", ":", "::", ":=",
-                         "\\", "\\/", "\\=", "<", "<<", "<=", ">", ">>", ">=", "-", "->", "/", "/\\", ".", "./",
-                         ".*", ".<", ".<=", ".>", ".>=", "#"}) {
+  for (const char* op : {"+", "*",  ";",  ",",   "(",  ")",   "[",   "]",  "=",   "&",  "|",   "^",  "@",
+                         "~", ":",  "::", ":=",  "\\", "\\/", "\\=", "<",  "<<",  "<=", ">",   ">>", ">=",
+                         "-", "->", "/",  "/\\", ".",  "./",  ".*",  ".<", ".<=", ".>", ".>=", "#"}) {
     in += std::string(op) + " ";
     out += "o{" + std::string(op) + "} ";
   }
@@ -114,7 +114,9 @@ TEST(Decorations, Conversions) {
       {"targets and conversions in any case", {"-c", "KW:UC", "-c", "Symbol:Capital"}, "if fOO", "IF Foo"},
       {"capital keywords", {"-c", "kw:cap"}, "wHILE", "While"},
       {"numbers", {"-c", "num:lc"}, "0X1F 'A'", "0x1f 'a'"},
-      {"strings and comments", {"-c", "str:uc", "-c", "com:uppercase"}, "\"ab\\n\" ! note \xC3\xA9",
+      {"strings and comments",
+       {"-c", "str:uc", "-c", "com:uppercase"},
+       "\"ab\\n\" ! note \xC3\xA9",
        "\"AB\\N\" ! NOTE \xC3\xA9"},
       {"operators have no letters but mod, which is a keyword", {"-c", "op:uc"}, "a mod b", "a mod b"},
       {"the last rule counts", {"-c", "kw:uc", "-c", "kw:none"}, "if", "if"},
@@ -192,25 +194,29 @@ TEST(CommandLine, OptionsValuesAndTheInputFile) {
       {"an unknown letter", {"-c", "kw:uc", "-x"}, "if", "", kUsage, 1},
       {"a value missing at the end", {"-c"}, "if", "", kUsage, 1},
       {"a value missing behind other letters", {"-P", "x", "-p"}, "", "", kUsage, 1},
-      {"a file that cannot be opened", {dir.file("none.vek")}, "", "", error(1, dir.file("none.vek") + ": cannot open file"), 1},
+      {"a file that cannot be opened",
+       {dir.file("none.vek")},
+       "",
+       "",
+       error(1, dir.file("none.vek") + ": cannot open file"),
+       1},
       {"a directory", {dir.path()}, "", "", error(1, dir.path() + ": cannot open file"), 1},
   };
   for (const Case& c : cases) check(c);
 
-  const std::string help =
-      "\r\n" + kUsage +
-      "\r\n"
-      "-E line   - append line to epilogue\r\n"
-      "-P line   - append line to prologue\r\n"
-      "-c rule   - specify conversion rule\r\n"
-      "-f file   - load rulesets from given file\r\n"
-      "-o [!]opt - set or reset (!opt) option\r\n"
-      "-p rule   - specify token prefix\r\n"
-      "-r set    - specify a predefined ruleset\r\n"
-      "-s rule   - specify token suffix\r\n"
-      "\r\n"
-      "See $VEKDIR/vkprint.rules for example rules/options\r\n"
-      "\r\n";
+  const std::string help = "\r\n" + kUsage +
+                           "\r\n"
+                           "-E line   - append line to epilogue\r\n"
+                           "-P line   - append line to prologue\r\n"
+                           "-c rule   - specify conversion rule\r\n"
+                           "-f file   - load rulesets from given file\r\n"
+                           "-o [!]opt - set or reset (!opt) option\r\n"
+                           "-p rule   - specify token prefix\r\n"
+                           "-r set    - specify a predefined ruleset\r\n"
+                           "-s rule   - specify token suffix\r\n"
+                           "\r\n"
+                           "See $VEKDIR/vkprint.rules for example rules/options\r\n"
+                           "\r\n";
   check({"the long help", {"-?"}, "if", "", help, 1});
   check({"the long help after other options", {"-P", "x", "-?c"}, "if", "", help, 1});
 }
@@ -226,8 +232,12 @@ TEST(Messages, EveryErrorWithTheLineCounter) {
       {"a character literal at the end", {}, "'\\", "", error(1, "missing '''"), 1},
       {"a string at the end", {}, "\"a\nb", "", error(2, "unexpected EOF"), 1},
       {"an escape at the end", {}, "\"a\\", "", error(1, "unexpected EOF"), 1},
-      {"a bad character, with what came before it", {}, "x := 1;\r\n\ty$", "x := 1;\r\n\ty",
-       error(2, "bad input character: 0x24"), 1},
+      {"a bad character, with what came before it",
+       {},
+       "x := 1;\r\n\ty$",
+       "x := 1;\r\n\ty",
+       error(2, "bad input character: 0x24"),
+       1},
       {"a control character", {}, "\x0b", "", error(1, "bad input character: 0x0B"), 1},
       {"a byte beyond ASCII", {}, "\xC3", "", error(1, "bad input character: 0xC3"), 1},
       {"a brace", {}, "{", "", error(1, "bad input character: 0x7B"), 1},
@@ -251,7 +261,8 @@ TEST(Messages, AWriteErrorFailsTheRun) {
   EXPECT_EQ(r.err, error(3, "file write error"));
   EXPECT_EQ(r.status, 1);
   // A failure while the text is still coming stops the run there.
-  r = vek::test::run({"/bin/sh", "-c", vek::test::tool("vkprint") + " >/dev/full"}, std::string(5000, '\n') + "x");
+  r = vek::test::run({"/bin/sh", "-c", vek::test::tool("vkprint") + " >/dev/full"},
+                     std::string(5000, '\n') + "x");
   EXPECT_EQ(r.err, error(1026, "file write error"));
   EXPECT_EQ(r.status, 1);
 }

@@ -40,18 +40,26 @@ TEST(Rulesets, TheRuleFileSearch) {
   const std::map<std::string, std::string> both = {{"HOME", home.path()}, {"VEKDIR", vekdir.path()}};
 
   check({"the current directory first", {"-r", "r"}, "IF", "dot:IF"}, places(cwd, both));
-  check({"a file given with -f instead", {"-f", other.file("rules"), "-r", "s"}, "IF", "other:IF"}, places(cwd, both));
-  check({"a -f file that cannot be opened", {"-f", other.file("none"), "-r", "r"}, "IF", "",
-         error(1, other.file("none") + ": cannot open rule file"), 1},
+  check({"a file given with -f instead", {"-f", other.file("rules"), "-r", "s"}, "IF", "other:IF"},
         places(cwd, both));
-  check({"-f counts for the -r options after it only", {"-r", "r", "-f", other.file("rules")}, "IF", "dot:IF"},
+  check({"a -f file that cannot be opened",
+         {"-f", other.file("none"), "-r", "r"},
+         "IF",
+         "",
+         error(1, other.file("none") + ": cannot open rule file"),
+         1},
         places(cwd, both));
-  check({"the first file found is the one searched", {"-r", "s"}, "IF", "", error(1, "s: no such ruleset"), 1},
-        places(cwd, both));
+  check(
+      {"-f counts for the -r options after it only", {"-r", "r", "-f", other.file("rules")}, "IF", "dot:IF"},
+      places(cwd, both));
+  check(
+      {"the first file found is the one searched", {"-r", "s"}, "IF", "", error(1, "s: no such ruleset"), 1},
+      places(cwd, both));
 
   std::filesystem::remove(cwd.file("vkprint.rules"));
   check({"then .vkprint.rules in HOME", {"-r", "r"}, "IF", "home:IF"}, places(cwd, both));
-  check({"then vkprint.rules in VEKDIR", {"-r", "r"}, "IF", "vekdir:IF"}, places(cwd, {{"VEKDIR", vekdir.path()}}));
+  check({"then vkprint.rules in VEKDIR", {"-r", "r"}, "IF", "vekdir:IF"},
+        places(cwd, {{"VEKDIR", vekdir.path()}}));
   check({"an empty HOME is skipped", {"-r", "r"}, "IF", "vekdir:IF"},
         places(cwd, {{"HOME", ""}, {"VEKDIR", vekdir.path()}}));
   check({"a HOME without the file", {"-r", "r"}, "IF", "vekdir:IF"},
@@ -80,12 +88,16 @@ TEST(Rulesets, ReadingARuleset) {
       "\t-c\tsym:uc\n"
       "\t-p\tnum:#";
   const Case cases[] = {
-      {"every group, with blanks or tabs or nothing around the letter", {"-r", "upper"}, "if x<1",
+      {"every group, with blanks or tabs or nothing around the letter",
+       {"-r", "upper"},
+       "if x<1",
        "<pre>\nIF [x]&lt;1</pre>\n"},
       {"a ruleset ends at the next name", {"-r", "after"}, "IF x", "if x"},
       {"or at an empty line", {"-r", "other"}, "IF x", "If x"},
       {"the last line keeps its last character without a line end", {"-r", "tail"}, "x 1", "X #1"},
-      {"rulesets and options act in order", {"-r", "upper", "-r", "after", "-o", "!html"}, "IF x<1",
+      {"rulesets and options act in order",
+       {"-r", "upper", "-r", "after", "-o", "!html"},
+       "IF x<1",
        "<pre>\nif [x]<1</pre>\n"},
       {"the name must match exactly", {"-r", "Upper"}, "x", "", error(1, "Upper: no such ruleset"), 1},
   };
@@ -100,29 +112,52 @@ TEST(Rulesets, ReadingARuleset) {
 
 TEST(Rulesets, MessagesCountTheRuleLines) {
   TempDir cwd;
-  write_file(cwd.file("vkprint.rules"),
-             "first\n\t-c\tkw:uc\n"
-             "bad\n\t-c\tkw:uc\n\t-p\tkw:<\n\t-c\tkw:big\n"
-             "blank\n\t-c\tkw:uc\n\t-P\tx\n    \nnext\n"
-             "novalue\n\t-c\n"
-             "group\n\t-c\tkw:uc\n\t-q\tx\n"
-             "long\n\t-p\tkw:" + std::string(120, 'l') + "\n\t-p\tkw:" + std::string(121, 'l') + "\n"
-             "option\n\t-o\tfancy\n"
-             "memory\n" + [] {
-               std::string lines;
-               for (int i = 0; i < 17; ++i) lines += "\t-P\t" + std::string(120, 'p') + "\n";
-               return lines;
-             }());
+  write_file(
+      cwd.file("vkprint.rules"),
+      "first\n\t-c\tkw:uc\n"
+      "bad\n\t-c\tkw:uc\n\t-p\tkw:<\n\t-c\tkw:big\n"
+      "blank\n\t-c\tkw:uc\n\t-P\tx\n    \nnext\n"
+      "novalue\n\t-c\n"
+      "group\n\t-c\tkw:uc\n\t-q\tx\n"
+      "long\n\t-p\tkw:" +
+          std::string(120, 'l') + "\n\t-p\tkw:" + std::string(121, 'l') +
+          "\n"
+          "option\n\t-o\tfancy\n"
+          "memory\n" +
+          [] {
+            std::string lines;
+            for (int i = 0; i < 17; ++i) lines += "\t-P\t" + std::string(120, 'p') + "\n";
+            return lines;
+          }());
   const Case cases[] = {
-      {"a rule's error shows its line in the ruleset", {"-r", "bad"}, "x", "", error(3, "bad conversion type: big"), 1},
-      {"a line of white space ends the ruleset badly", {"-r", "blank"}, "x", "", error(3, "blank: syntax error in ruleset"), 1},
-      {"so does a group without a value", {"-r", "novalue"}, "x", "", error(1, "novalue: syntax error in ruleset"), 1},
+      {"a rule's error shows its line in the ruleset",
+       {"-r", "bad"},
+       "x",
+       "",
+       error(3, "bad conversion type: big"),
+       1},
+      {"a line of white space ends the ruleset badly",
+       {"-r", "blank"},
+       "x",
+       "",
+       error(3, "blank: syntax error in ruleset"),
+       1},
+      {"so does a group without a value",
+       {"-r", "novalue"},
+       "x",
+       "",
+       error(1, "novalue: syntax error in ruleset"),
+       1},
       {"a bad group", {"-r", "group"}, "x", "", error(2, "q: bad group in ruleset"), 1},
       {"a line longer than 127 characters", {"-r", "long"}, "x", "", error(2, "rule too long"), 1},
       {"an unknown option", {"-r", "option"}, "x", "", error(1, "fancy: unknown option"), 1},
       {"the string memory", {"-r", "memory"}, "x", "", error(17, "out of string memory"), 1},
-      {"after a ruleset the input's lines count from 1", {"-r", "first"}, "if\n$", "IF\n",
-       error(2, "bad input character: 0x24"), 1},
+      {"after a ruleset the input's lines count from 1",
+       {"-r", "first"},
+       "if\n$",
+       "IF\n",
+       error(2, "bad input character: 0x24"),
+       1},
   };
   for (const Case& c : cases) check(c, places(cwd));
 }
@@ -141,12 +176,18 @@ TEST(Rulesets, TheShippedRulesets) {
       {"capital", {"-r", "capital"}, in, "While x Do ! a<b\n  s := \"&\";\nEnd\n"},
       {"adjust", {"-r", "adjust"}, in, "while x DO ! a<b\n\ts := \"&\";\nEND\n"},
       {"tidy", {"-r", "tidy"}, in, "WHILE x DO ! a<b\n\ts := \"&\";\nEND\n"},
-      {"html", {"-r", "html"}, in,
-       "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"><title>VEK source</title></head>\n<body>\n<pre>\n" +
-           kw + "while</b> x " + kw + "DO</b> " + com + "! a&lt;b</i>\n  s := " + str + "\"&amp;\"</span>;\n" + kw +
-           "END</b>\n</pre>\n</body>\n</html>\n"},
-      {"htmlpre", {"-r", "htmlpre"}, in,
-       "<pre class=\"vek\">\n<b>while</b> x <b>DO</b> <i>! a&lt;b</i>\n  s := <span class=\"str\">\"&amp;\"</span>;\n"
+      {"html",
+       {"-r", "html"},
+       in,
+       "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"><title>VEK "
+       "source</title></head>\n<body>\n<pre>\n" +
+           kw + "while</b> x " + kw + "DO</b> " + com + "! a&lt;b</i>\n  s := " + str +
+           "\"&amp;\"</span>;\n" + kw + "END</b>\n</pre>\n</body>\n</html>\n"},
+      {"htmlpre",
+       {"-r", "htmlpre"},
+       in,
+       "<pre class=\"vek\">\n<b>while</b> x <b>DO</b> <i>! a&lt;b</i>\n  s := <span "
+       "class=\"str\">\"&amp;\"</span>;\n"
        "<b>END</b>\n</pre>\n"},
   };
   TempDir cwd;

@@ -109,9 +109,7 @@ void run(Sink& out, const char* fmt, Args args) {
         text = arg.text();
         left = align != Right;
         break;
-      default:
-        out.put(letter);
-        continue;
+      default: out.put(letter); continue;
     }
     ++a;
     // A width never cuts; it is compared as a signed word.

@@ -55,9 +55,7 @@ int sscan(const char* s, const char* fmt, std::span<const Target> targets) {
       continue;
     }
     switch (letter | 0x20) {
-      case 'c':
-        target(k++).store(static_cast<Word>(static_cast<unsigned char>(s[j++])));
-        break;
+      case 'c': target(k++).store(static_cast<Word>(static_cast<unsigned char>(s[j++]))); break;
       case 'd':
       case 'x': {
         Word stop = width;

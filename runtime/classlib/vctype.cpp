@@ -36,6 +36,8 @@ bool upper(int ch) { return flags(ch) & kUpper; }
 bool space(int ch) { return flags(ch) & kSpace; }
 
 int lcase(int ch) { return upper(ch) ? (static_cast<uint16_t>(ch) | 0x20) : ch; }
-int ucase(int ch) { return (flags(ch) & (kLetter | kUpper)) == kLetter ? (static_cast<uint16_t>(ch) & ~0x20) : ch; }
+int ucase(int ch) {
+  return (flags(ch) & (kLetter | kUpper)) == kLetter ? (static_cast<uint16_t>(ch) & ~0x20) : ch;
+}
 
 }  // namespace vek::ctype

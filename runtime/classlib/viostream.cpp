@@ -127,7 +127,8 @@ long Stream::write(const void* buf, size_t n) {
     if (pos_ >= size_ && (size_ == 0 || flush() < 0)) return -1;
     size_t run = std::min(size_ - pos_, left);
     if (crlf) {
-      if (const void* lf = std::memchr(p, '\n', run)) run = static_cast<size_t>(static_cast<const char*>(lf) - p);
+      if (const void* lf = std::memchr(p, '\n', run))
+        run = static_cast<size_t>(static_cast<const char*>(lf) - p);
     }
     std::memcpy(buffer_ + pos_, p, run);
     pos_ += run;

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-
 #include "runtime/core/core.h"
 
 namespace vek::mem {

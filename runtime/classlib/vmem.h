@@ -53,12 +53,16 @@ class Pool {
 
   // Words a request of `bytes` bytes takes from the pool, header included
   // (a request of 0 bytes still takes one).
-  static constexpr uint16_t words_for(uint16_t bytes) { return static_cast<uint16_t>((bytes + 1u) / 2u + 1u); }
+  static constexpr uint16_t words_for(uint16_t bytes) {
+    return static_cast<uint16_t>((bytes + 1u) / 2u + 1u);
+  }
   static constexpr unsigned bytes_for(uint16_t bytes) { return 2u * words_for(bytes); }
 
   // A 16-bit handle for usable space (its word index; never 0) and back, so
   // that records in the pool can link each other as in the VEK tools.
-  uint16_t offset(const void* p) const { return p ? static_cast<uint16_t>(static_cast<const uint16_t*>(p) - pool_) : 0; }
+  uint16_t offset(const void* p) const {
+    return p ? static_cast<uint16_t>(static_cast<const uint16_t*>(p) - pool_) : 0;
+  }
   void* at(uint16_t offset) const { return offset ? pool_ + offset : nullptr; }
 
   uint16_t rover() const { return rover_; }

@@ -26,7 +26,9 @@ int compare(const char* a, const char* b) {
   return core::memcomp(a, b, static_cast<size_t>(std::max(length(a), length(b)) + 1));
 }
 
-int scan(const char* s, int ch) { return static_cast<int>(core::memscan(s, ch, static_cast<size_t>(length(s)))); }
+int scan(const char* s, int ch) {
+  return static_cast<int>(core::memscan(s, ch, static_cast<size_t>(length(s))));
+}
 
 int rscan(const char* s, int ch) {
   for (int i = length(s) - 1; i >= 0; --i)

@@ -62,7 +62,7 @@ Word strtonum(const char* s, int radix, Word* lenp = nullptr);
 class Arg {
  public:
   template <class T>
-    requires std::is_integral_v<T>
+  requires std::is_integral_v<T>
   constexpr Arg(T v) : word_(static_cast<Word>(v)) {}
   constexpr Arg(const char* s) : str_(s ? s : ""), is_str_(true) {}
   Arg(const std::string& s) : str_(s.c_str()), is_str_(true) {}

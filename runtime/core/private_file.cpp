@@ -25,8 +25,7 @@ bool PrivateFile::create(const std::string& path) {
     // Left behind by an earlier run that could not clean up: replaced only
     // when it is a plain file of ours.
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
-      return false;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
     fd = create_exclusive(path.c_str());
   }

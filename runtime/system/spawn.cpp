@@ -30,7 +30,8 @@ class KeyboardSignals {
   }
 
  private:
-  struct sigaction interrupt_ {}, quit_ {};
+  struct sigaction interrupt_ {
+  }, quit_{};
 };
 
 int decode(int status) {

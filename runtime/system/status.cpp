@@ -24,8 +24,10 @@ bool in_group(gid_t gid) {
 // The read and write bits of the permission class the process falls in.
 void permissions(const struct stat& st, bool* readable, bool* writable) {
   mode_t r = S_IROTH, w = S_IWOTH;
-  if (st.st_uid == geteuid()) r = S_IRUSR, w = S_IWUSR;
-  else if (in_group(st.st_gid)) r = S_IRGRP, w = S_IWGRP;
+  if (st.st_uid == geteuid())
+    r = S_IRUSR, w = S_IWUSR;
+  else if (in_group(st.st_gid))
+    r = S_IRGRP, w = S_IWGRP;
   *readable = st.st_mode & r;
   *writable = st.st_mode & w;
 }

@@ -87,8 +87,9 @@ int System::time(uint8_t buf[kTimeBytes]) {
   std::tm t{};
   localtime_r(&now.tv_sec, &t);
   int year = t.tm_year + 1900;
-  const int fields[kTimeBytes] = {year / 100, year % 100, t.tm_mon + 1, t.tm_mday, t.tm_hour,
-                                  t.tm_min,   t.tm_sec,   static_cast<int>(now.tv_nsec / 10000000)};
+  const int fields[kTimeBytes] = {
+      year / 100, year % 100, t.tm_mon + 1, t.tm_mday,
+      t.tm_hour,  t.tm_min,   t.tm_sec,     static_cast<int>(now.tv_nsec / 10000000)};
   for (int i = 0; i < kTimeBytes; ++i) buf[i] = static_cast<uint8_t>(fields[i]);
   return 0;
 }

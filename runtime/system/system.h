@@ -15,7 +15,7 @@ inline constexpr int kError = -1;
 
 class System {
  public:
-  static constexpr int kSlots = 32;        // open directories
+  static constexpr int kSlots = 32;          // open directories
   static constexpr long kDirectoryMin = 65;  // the smallest buffer getdir fills
   static constexpr int kTimeBytes = 8;
 

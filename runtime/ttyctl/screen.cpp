@@ -26,8 +26,8 @@ namespace {
 // have no other way to reach it. There is one terminal per process.
 Screen* active = nullptr;
 
-constexpr int kSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGABRT,
-                            SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGPIPE};
+constexpr int kSignals[] = {SIGHUP,  SIGINT, SIGQUIT, SIGTERM, SIGABRT,
+                            SIGSEGV, SIGBUS, SIGFPE,  SIGILL,  SIGPIPE};
 struct sigaction previous[std::size(kSignals)];
 
 constexpr int kEscapeDelay = 50;  // ms to tell the Escape key from a key sequence
@@ -64,8 +64,10 @@ bool Screen::open() {
   int in_fd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
   if (tcgetattr(fd_, &saved_) != 0 || in_fd < 0 || !(out_ = fdopen(fd_, "w")) ||
       !(in_ = fdopen(in_fd, "r"))) {
-    if (out_) fclose(out_);
-    else ::close(fd_);
+    if (out_)
+      fclose(out_);
+    else
+      ::close(fd_);
     if (in_fd >= 0) ::close(in_fd);
     out_ = nullptr;
     fd_ = -1;
@@ -150,8 +152,10 @@ void Screen::put(int row, int col, uint8_t ch, uint8_t attr) {
   if (!term_ || row < 0 || col < 0 || row >= height() || col >= width()) return;
   attr_t a = (attr & 0x08 ? A_BOLD : 0) | (attr & 0x80 ? A_BLINK : 0);
   short pair = 0;
-  if (colours_) pair = pair_of(attr & 7, attr >> 4 & 7);
-  else if (reverse(attr)) a |= A_REVERSE;
+  if (colours_)
+    pair = pair_of(attr & 7, attr >> 4 & 7);
+  else if (reverse(attr))
+    a |= A_REVERSE;
   if (unicode_) {
     wchar_t text[2] = {static_cast<wchar_t>(glyph(ch)), 0};
     cchar_t c;
@@ -160,9 +164,12 @@ void Screen::put(int row, int col, uint8_t ch, uint8_t attr) {
     return;
   }
   chtype shown = '?';
-  if (ch >= 0x20 && ch < 0x7F) shown = ch;
-  else if (ch == 0) shown = ' ';
-  else if (char letter = line_drawing(ch)) shown = NCURSES_ACS(letter);
+  if (ch >= 0x20 && ch < 0x7F)
+    shown = ch;
+  else if (ch == 0)
+    shown = ' ';
+  else if (char letter = line_drawing(ch))
+    shown = NCURSES_ACS(letter);
   mvwaddch(stdscr, row, col, shown | a | COLOR_PAIR(pair));
 }
 
@@ -177,7 +184,9 @@ void Screen::shift_rows(int top, int bottom, int n, uint8_t attr) {
   if (top > bottom || n == 0) return;
   // The background is what curses fills new lines with; it goes back to a
   // plain blank at once, as it also colours every later character.
-  chtype fill = ' ' | (colours_ ? COLOR_PAIR(pair_of(attr & 7, attr >> 4 & 7)) : reverse(attr) ? A_REVERSE : 0);
+  chtype fill = ' ' | (colours_        ? COLOR_PAIR(pair_of(attr & 7, attr >> 4 & 7))
+                       : reverse(attr) ? A_REVERSE
+                                       : 0);
   wbkgdset(stdscr, fill);
   wsetscrreg(stdscr, top, bottom);
   scrollok(stdscr, TRUE);

@@ -85,12 +85,8 @@ void Terminal::put(uint8_t ch) {
       do put(' ');
       while (col_ % kTab != 0);
       return;
-    case '\n':
-      ++row_;
-      return;
-    case '\r':
-      col_ = 0;
-      return;
+    case '\n': ++row_; return;
+    case '\r': col_ = 0; return;
     default:
       screen_.put(row_, col_, ch, attr_);
       if (++col_ >= columns_) {

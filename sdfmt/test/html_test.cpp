@@ -37,9 +37,12 @@ TEST(Blocks, EachKindWithItsTags) {
       {"inside a list a dash without a blank, a bar line or a tab is no continuation",
        {"-e"},
        doc({"T", "- item", "-5 degrees", "- item", "| code", "- item", "x\ty"}),
-       lines({"<UL>", " <LI>item", "</UL>", "<P>", "-5 degrees", "</P>", "<UL>", " <LI>item", "</UL>", "<PRE>",
-              "code", "</PRE>", "<UL>", " <LI>item", "</UL>", "<TABLE border=1 cellspacing=0>", "<TR>",
-              " <TD>x</TD>", " <TD>y</TD>", "</TR>", "</TABLE>"})},
+       lines({"<UL>",       " <LI>item",   "</UL>",       "<P>",
+              "-5 degrees", "</P>",        "<UL>",        " <LI>item",
+              "</UL>",      "<PRE>",       "code",        "</PRE>",
+              "<UL>",       " <LI>item",   "</UL>",       "<TABLE border=1 cellspacing=0>",
+              "<TR>",       " <TD>x</TD>", " <TD>y</TD>", "</TR>",
+              "</TABLE>"})},
       {"a bar or dash not followed by a blank starts no block of its own",
        {"-e"},
        doc({"T", "|x", "-", "  - item"}),
@@ -60,21 +63,21 @@ TEST(Blocks, TableColoursAndHeadings) {
        {"-e", "-H"},
        table + doc({"", "e1\te2"}),
        lines({"<TABLE border=1 cellspacing=0>", "<TR>", " <TH bgcolor=\"#C0C0C0\">h1</TH>",
-              " <TH bgcolor=\"#C0C0C0\">h2</TH>", "</TR>", "<TR>", " <TD>d1</TD>", " <TD>&nbsp;</TD>", "</TR>",
-              "</TABLE>", "<TABLE border=1 cellspacing=0>", "<TR>", " <TH bgcolor=\"#C0C0C0\">e1</TH>",
-              " <TH bgcolor=\"#C0C0C0\">e2</TH>", "</TR>", "</TABLE>"})},
+              " <TH bgcolor=\"#C0C0C0\">h2</TH>", "</TR>", "<TR>", " <TD>d1</TD>", " <TD>&nbsp;</TD>",
+              "</TR>", "</TABLE>", "<TABLE border=1 cellspacing=0>", "<TR>",
+              " <TH bgcolor=\"#C0C0C0\">e1</TH>", " <TH bgcolor=\"#C0C0C0\">e2</TH>", "</TR>", "</TABLE>"})},
       {"-T: the border colour behind the table, the data colour in each cell",
        {"-e", "-T", "red", "green", "blue"},
        table,
-       lines({"<TABLE bgcolor=\"blue\" border=0 cellspacing=1 cellpadding=2>", "<TR>", " <TD bgcolor=\"green\">h1</TD>",
-              " <TD bgcolor=\"green\">h2</TD>", "</TR>", "<TR>", " <TD bgcolor=\"green\">d1</TD>",
-              " <TD bgcolor=\"green\">&nbsp;</TD>", "</TR>", "</TABLE>"})},
+       lines({"<TABLE bgcolor=\"blue\" border=0 cellspacing=1 cellpadding=2>", "<TR>",
+              " <TD bgcolor=\"green\">h1</TD>", " <TD bgcolor=\"green\">h2</TD>", "</TR>", "<TR>",
+              " <TD bgcolor=\"green\">d1</TD>", " <TD bgcolor=\"green\">&nbsp;</TD>", "</TR>", "</TABLE>"})},
       {"-H with -T",
        {"-eHT", "red", "green", "blue"},
        table,
-       lines({"<TABLE bgcolor=\"blue\" border=0 cellspacing=1 cellpadding=2>", "<TR>", " <TH bgcolor=\"red\">h1</TH>",
-              " <TH bgcolor=\"red\">h2</TH>", "</TR>", "<TR>", " <TD bgcolor=\"green\">d1</TD>",
-              " <TD bgcolor=\"green\">&nbsp;</TD>", "</TR>", "</TABLE>"})},
+       lines({"<TABLE bgcolor=\"blue\" border=0 cellspacing=1 cellpadding=2>", "<TR>",
+              " <TH bgcolor=\"red\">h1</TH>", " <TH bgcolor=\"red\">h2</TH>", "</TR>", "<TR>",
+              " <TD bgcolor=\"green\">d1</TD>", " <TD bgcolor=\"green\">&nbsp;</TD>", "</TR>", "</TABLE>"})},
   };
   for (const Case& c : cases) check(c);
 }
@@ -108,10 +111,11 @@ TEST(Headings, NumbersAnchorsAndText) {
               "<H3><A name=\"Z12\">35.1.2 Sub</A></H3>", "<H2><A name=\"Z2\">35.2 S</A></H2>"})},
       {"-o: each section's first subheading is left out, and the next one is the first",
        {"-e", "-o"},
-       doc({"T", "", "", "a Before", "", "", "1) One", "", "", "1 Dropped", "", "kept text", "", "", "2 Kept",
-            "", "", "2) Two", "", "", "1 Dropped too"}),
+       doc({"T",         "", "", "a Before", "", "", "1) One", "", "", "1 Dropped",    "",
+            "kept text", "", "", "2 Kept",   "", "", "2) Two", "", "", "1 Dropped too"}),
        lines({"<H3><A name=\"1.0.1\">1.0.1 Before</A></H3>", "<H2><A name=\"1.1\">1.1 One</A></H2>", "<P>",
-              "kept text", "</P>", "<H3><A name=\"1.1.1\">1.1.1 Kept</A></H3>", "<H2><A name=\"1.2\">1.2 Two</A></H2>"})},
+              "kept text", "</P>", "<H3><A name=\"1.1.1\">1.1.1 Kept</A></H3>",
+              "<H2><A name=\"1.2\">1.2 Two</A></H2>"})},
   };
   for (const Case& c : cases) check(c);
 }
@@ -128,8 +132,8 @@ TEST(Text, EntitiesAndStandout) {
       {"-S: runs of two or more capitals, first letter kept; not behind an apostrophe",
        {"-e", "-S"},
        doc({"T", "NASA 'NASA A x-RAY ABc aBCd AT&T", "- OK", "a\tTWO"}),
-       lines({"<P>", "<B>Nasa</B> 'NASA A x-<B>Ray</B> <B>Ab</B>c a<B>Bc</B>d <B>At</B>&amp;T", "</P>", "<UL>",
-              " <LI><B>Ok</B>", "</UL>", "<TABLE border=1 cellspacing=0>", "<TR>", " <TD>a</TD>",
+       lines({"<P>", "<B>Nasa</B> 'NASA A x-<B>Ray</B> <B>Ab</B>c a<B>Bc</B>d <B>At</B>&amp;T", "</P>",
+              "<UL>", " <LI><B>Ok</B>", "</UL>", "<TABLE border=1 cellspacing=0>", "<TR>", " <TD>a</TD>",
               " <TD><B>Two</B></TD>", "</TR>", "</TABLE>"})},
       {"-F: standout in a FONT element; without -S it changes nothing",
        {"-e", "-S", "-F", "color=\"red\""},
@@ -142,8 +146,8 @@ TEST(Text, EntitiesAndStandout) {
 
 // The page frame and the table of contents, whole.
 TEST(Page, FrameAndTableOfContents) {
-  const std::string d = doc({"Guide <1>", "", "Intro text.", "", "", "1) Start  here", "", "", "1.1 Details", "",
-                             "", "2) END"});
+  const std::string d = doc(
+      {"Guide <1>", "", "Intro text.", "", "", "1) Start  here", "", "", "1.1 Details", "", "", "2) END"});
   const std::string toc_and_body =
       lines({"", "<!-- BEGIN TOC -->", "<P>", "<A href=\"#1.1\"><B>1.1 Start here</B></A><BR>",
              "<A href=\"#1.1.1\">1.1.1 Details</A><BR>", "<A href=\"#1.2\"><B>1.2 END</B></A><BR>", "</P>",
@@ -153,7 +157,9 @@ TEST(Page, FrameAndTableOfContents) {
                                   "<META name=\"description\" content=\"Guide &lt;1&gt;\">"});
   const Case cases[] = {
       {"by default: the table of contents before the body, no frame", {}, d, toc_and_body},
-      {"-f: the frame around it", {"-f"}, d,
+      {"-f: the frame around it",
+       {"-f"},
+       d,
        head + lines({"</HEAD>", "<BODY>"}) + toc_and_body + lines({"</BODY>", "</HTML>"})},
       {"-C: body colours, and the frame with them",
        {"-C", "white", "black", "navy"},
@@ -163,8 +169,8 @@ TEST(Page, FrameAndTableOfContents) {
       {"-Y: each style in the head",
        {"-f", "-Y", "H2 {color: red}", "-Y", "P {}"},
        d,
-       head + lines({"<STYLE>H2 {color: red}</STYLE>", "<STYLE>P {}</STYLE>", "</HEAD>", "<BODY>"}) + toc_and_body +
-           lines({"</BODY>", "</HTML>"})},
+       head + lines({"<STYLE>H2 {color: red}</STYLE>", "<STYLE>P {}</STYLE>", "</HEAD>", "<BODY>"}) +
+           toc_and_body + lines({"</BODY>", "</HTML>"})},
       {"-t and -b: the title heading, then the banner with the command line",
        {"-tb", "-S"},
        d,
@@ -173,11 +179,14 @@ TEST(Page, FrameAndTableOfContents) {
               "using</I><BR>",
               "<TT>VKSDFMT -tb -S</TT></P>"}) +
            lines({"", "<!-- BEGIN TOC -->", "<P>", "<A href=\"#1.1\"><B>1.1 Start here</B></A><BR>",
-                  "<A href=\"#1.1.1\">1.1.1 Details</A><BR>", "<A href=\"#1.2\"><B>1.2 <B>End</B></B></A><BR>",
-                  "</P>", "<!-- END TOC -->", "<P>", "Intro text.", "</P>",
-                  "<H2><A name=\"1.1\">1.1 Start here</A></H2>", "<H3><A name=\"1.1.1\">1.1.1 Details</A></H3>",
+                  "<A href=\"#1.1.1\">1.1.1 Details</A><BR>",
+                  "<A href=\"#1.2\"><B>1.2 <B>End</B></B></A><BR>", "</P>", "<!-- END TOC -->", "<P>",
+                  "Intro text.", "</P>", "<H2><A name=\"1.1\">1.1 Start here</A></H2>",
+                  "<H3><A name=\"1.1.1\">1.1.1 Details</A></H3>",
                   "<H2><A name=\"1.2\">1.2 <B>End</B></A></H2>"})},
-      {"-s: the links name the short anchors", {"-s"}, d,
+      {"-s: the links name the short anchors",
+       {"-s"},
+       d,
        lines({"", "<!-- BEGIN TOC -->", "<P>", "<A href=\"#11\"><B>1.1 Start here</B></A><BR>",
               "<A href=\"#111\">1.1.1 Details</A><BR>", "<A href=\"#12\"><B>1.2 END</B></A><BR>", "</P>",
               "<!-- END TOC -->", "<P>", "Intro text.", "</P>", "<H2><A name=\"11\">1.1 Start here</A></H2>",
@@ -185,19 +194,29 @@ TEST(Page, FrameAndTableOfContents) {
       {"-e and -f in this order: the frame without the table of contents",
        {"-ef"},
        d,
-       head + lines({"</HEAD>", "<BODY>", "<P>", "Intro text.", "</P>", "<H2><A name=\"1.1\">1.1 Start here</A></H2>",
+       head + lines({"</HEAD>", "<BODY>", "<P>", "Intro text.", "</P>",
+                     "<H2><A name=\"1.1\">1.1 Start here</A></H2>",
                      "<H3><A name=\"1.1.1\">1.1.1 Details</A></H3>", "<H2><A name=\"1.2\">1.2 END</A></H2>",
                      "</BODY>", "</HTML>"})},
-      {"-f then -e: neither", {"-fe"}, d,
+      {"-f then -e: neither",
+       {"-fe"},
+       d,
        lines({"<P>", "Intro text.", "</P>", "<H2><A name=\"1.1\">1.1 Start here</A></H2>",
               "<H3><A name=\"1.1.1\">1.1.1 Details</A></H3>", "<H2><A name=\"1.2\">1.2 END</A></H2>"})},
-      {"no headings: no table of contents, not even its comments", {"-f"}, doc({"Only a title", "", "text"}),
-       lines({"<HTML>", "<HEAD>", "<TITLE>Only a title</TITLE>", "<META name=\"description\" content=\"Only a title\">",
-              "</HEAD>", "<BODY>", "<P>", "text", "</P>", "</BODY>", "</HTML>"})},
-      {"an empty document is an empty page", {"-ft"}, "\n\n",
-       lines({"<HTML>", "<HEAD>", "<TITLE></TITLE>", "<META name=\"description\" content=\"\">", "</HEAD>", "<BODY>",
-              "<H1></H1>", "</BODY>", "</HTML>"})},
-      {"-i: a tab in front of every line", {"-i"}, doc({"T", "", "", "1) S"}),
+      {"no headings: no table of contents, not even its comments",
+       {"-f"},
+       doc({"Only a title", "", "text"}),
+       lines({"<HTML>", "<HEAD>", "<TITLE>Only a title</TITLE>",
+              "<META name=\"description\" content=\"Only a title\">", "</HEAD>", "<BODY>", "<P>", "text",
+              "</P>", "</BODY>", "</HTML>"})},
+      {"an empty document is an empty page",
+       {"-ft"},
+       "\n\n",
+       lines({"<HTML>", "<HEAD>", "<TITLE></TITLE>", "<META name=\"description\" content=\"\">", "</HEAD>",
+              "<BODY>", "<H1></H1>", "</BODY>", "</HTML>"})},
+      {"-i: a tab in front of every line",
+       {"-i"},
+       doc({"T", "", "", "1) S"}),
        lines({"\t", "\t<!-- BEGIN TOC -->", "\t<P>", "\t<A href=\"#1.1\"><B>1.1 S</B></A><BR>", "\t</P>",
               "\t<!-- END TOC -->", "\t<H2><A name=\"1.1\">1.1 S</A></H2>"})},
   };
@@ -208,11 +227,12 @@ TEST(Page, KeywordFileLinesBecomeMetaElements) {
   vek::test::TempDir dir;
   vek::test::write_file(dir.file("kw"), "vek, toolchain\n  html & more\r\n\nlast");
   auto r = vksdfmt({"-f", "-k", "kw"}, doc({"T"}), dir.path());
-  EXPECT_EQ(r.out, lines({"<HTML>", "<HEAD>", "<TITLE>T</TITLE>", "<META name=\"description\" content=\"T\">",
-                          "<META name=\"keywords\" content=\"vek, toolchain\">",
-                          "<META name=\"keywords\" content=\"html &amp; more\">",
-                          "<META name=\"keywords\" content=\"\">", "<META name=\"keywords\" content=\"last\">",
-                          "</HEAD>", "<BODY>", "</BODY>", "</HTML>"}))
+  EXPECT_EQ(
+      r.out,
+      lines({"<HTML>", "<HEAD>", "<TITLE>T</TITLE>", "<META name=\"description\" content=\"T\">",
+             "<META name=\"keywords\" content=\"vek, toolchain\">",
+             "<META name=\"keywords\" content=\"html &amp; more\">", "<META name=\"keywords\" content=\"\">",
+             "<META name=\"keywords\" content=\"last\">", "</HEAD>", "<BODY>", "</BODY>", "</HTML>"}))
       << vek::test::escaped(r.out);
   EXPECT_EQ(r.status, 0);
 }

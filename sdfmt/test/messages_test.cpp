@@ -99,14 +99,23 @@ TEST(Messages, Limits) {
       {"a 129th heading", {}, headings(129), message("too many headers")},
       {"headings whose texts pass 8192 bytes", {}, headings(over), message("out of space for index")},
       {"a 36th section with -s", {"-s"}, headings(36), message("too many sections or topics")},
-      {"a first section number of 36 with -s", {"-s", "-e", "-h", "36"}, headings(1),
+      {"a first section number of 36 with -s",
+       {"-s", "-e", "-h", "36"},
+       headings(1),
        message("too many sections or topics")},
       {"a negative one with -s", {"-s", "-h", "-1"}, headings(1), message("too many sections or topics")},
       {"a 36th subsection with -s", {"-s"}, headings(36, "1"), message("too many sections or topics")},
-      {"a word of 256 letters", {"-e"}, "T\n" + std::string(256, 'w') + "\n", message("word too long (htmlize)")},
-      {"a word of 52 ampersands is 260 bytes of HTML", {"-e"}, "T\nx " + std::string(52, '&') + "\n",
+      {"a word of 256 letters",
+       {"-e"},
+       "T\n" + std::string(256, 'w') + "\n",
        message("word too long (htmlize)")},
-      {"standout makes a word longer", {"-e", "-S", "-F", std::string(250, 'f')}, "T\nABC\n",
+      {"a word of 52 ampersands is 260 bytes of HTML",
+       {"-e"},
+       "T\nx " + std::string(52, '&') + "\n",
+       message("word too long (htmlize)")},
+      {"standout makes a word longer",
+       {"-e", "-S", "-F", std::string(250, 'f')},
+       "T\nABC\n",
        message("word too long (htmlize)")},
   };
   for (const Case& c : cases) check_failure(c);
@@ -136,11 +145,14 @@ TEST(Messages, AFailureLeavesNoOutputBehindTheTableOfContents) {
 }
 
 TEST(Messages, KeywordFile) {
-  check_failure({"a keyword file that does not exist", {"-f", "-k", "none"}, "T\n",
+  check_failure({"a keyword file that does not exist",
+                 {"-f", "-k", "none"},
+                 "T\n",
                  message("could not open keyword file")});
   TempDir d;
   std::filesystem::create_directory(d.file("dir"));
-  check_failure({"a directory", {"-f", "-k", "dir"}, "T\n", message("could not open keyword file")}, d.path());
+  check_failure({"a directory", {"-f", "-k", "dir"}, "T\n", message("could not open keyword file")},
+                d.path());
 }
 
 TEST(WorkFile, WhatStandsAtItsPath) {
@@ -170,7 +182,8 @@ TEST(WorkFile, OnlyForATableOfContents) {
   // A directory at the path harms no run that needs no work file.
   TempDir d;
   std::filesystem::create_directory(d.file("vksdfmt.tmp"));
-  for (const char* option : {"-e", "-r", "-rrr"}) EXPECT_EQ(vksdfmt({option}, "T\n", d.path()).status, 0) << option;
+  for (const char* option : {"-e", "-r", "-rrr"})
+    EXPECT_EQ(vksdfmt({option}, "T\n", d.path()).status, 0) << option;
 }
 
 // A run of vksdfmt that the test steps into: the document goes through a
@@ -221,7 +234,8 @@ Ended run_in_steps(const std::string& dir, const Steps& steps) {
   close(in[1]);
   int status = 0;
   waitpid(pid, &status, 0);
-  Ended ended{ok && WIFEXITED(status) ? WEXITSTATUS(status) : -1, vek::test::read_file(err_path).value_or("")};
+  Ended ended{ok && WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+              vek::test::read_file(err_path).value_or("")};
   std::filesystem::remove(err_path);
   return ended;
 }
@@ -283,7 +297,8 @@ TEST(Messages, WriteErrors) {
   // A page that cannot take the place of what stands at its name.
   TempDir d;
   std::filesystem::create_directory(d.file("010200.html"));
-  check_failure({"a directory named like a page", {"-x"}, headings(2), message("file creation error")}, d.path());
+  check_failure({"a directory named like a page", {"-x"}, headings(2), message("file creation error")},
+                d.path());
   EXPECT_EQ(entries(d.path()), (std::vector<std::string>{"010100.html", "010200.html"}));
   TempDir e;
   std::filesystem::create_directory(e.file("index.html"));

@@ -21,8 +21,7 @@ std::string lines(std::initializer_list<std::string_view> ls) { return joined(ls
 std::string doc(std::initializer_list<std::string_view> ls) { return joined(ls, "\n"); }
 std::string message(std::string_view text) { return "VKSDFMT: " + std::string(text) + "\r\n"; }
 
-vek::test::RunResult vksdfmt(std::vector<std::string> args, std::string_view input,
-                             const std::string& dir) {
+vek::test::RunResult vksdfmt(std::vector<std::string> args, std::string_view input, const std::string& dir) {
   vek::test::TempDir fresh;
   args.insert(args.begin(), vek::test::tool("vksdfmt"));
   vek::test::RunOptions options;
@@ -31,7 +30,8 @@ vek::test::RunResult vksdfmt(std::vector<std::string> args, std::string_view inp
   EXPECT_FALSE(r.timed_out);
   EXPECT_FALSE(r.signaled);
   // However the run ended, no work file is left.
-  EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(options.cwd + "/vksdfmt.tmp")));
+  EXPECT_FALSE(
+      std::filesystem::is_regular_file(std::filesystem::symlink_status(options.cwd + "/vksdfmt.tmp")));
   return r;
 }
 

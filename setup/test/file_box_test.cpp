@@ -44,7 +44,8 @@ struct FileBoxTest : ::testing::Test {
     t.on_key = [this](const MemoryTerminal& m) { seen.push_back(m); };
   }
 
-  const char* run(const std::string& dir, const char* suffix = ".cs", const char* title = "[Select Color Set]") {
+  const char* run(const std::string& dir, const char* suffix = ".cs",
+                  const char* title = "[Select Color Set]") {
     return file_box(s, sys, 10, 2, 40, 12, kOwnColors, kOwnFrame, title, dir.c_str(), suffix, result);
   }
   std::string pane(const MemoryTerminal& m, int col, int line) { return m.text(col, kTop + line, 17); }
@@ -73,8 +74,8 @@ TEST_F(FileBoxTest, SortedPanesAndAChosenFile) {
   const std::vector<std::string> files = {"a_very_long_colo+", "apple.cs", "zeta.cs", ""};
   for (size_t i = 0; i < dirs.size(); ++i) EXPECT_EQ(pane(m, kDirCol, i), pad(dirs[i])) << i;
   for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(pane(m, kFileCol, i), pad(files[i])) << i;
-  EXPECT_EQ(m.attr(kDirCol, kTop), 0x07);       // the directory list is not active
-  EXPECT_EQ(m.attr(kFileCol, kTop + 1), 0x70);  // the selection
+  EXPECT_EQ(m.attr(kDirCol, kTop), 0x07);        // the directory list is not active
+  EXPECT_EQ(m.attr(kFileCol, kTop + 1), 0x70);   // the selection
   EXPECT_EQ(m.attr(kFileCol + 16, kTop), 0x0F);  // the "+"
   EXPECT_EQ(m.attr(kFileCol, kTop), 0x07);
   EXPECT_EQ(path_line(m), shown(root));
@@ -102,7 +103,7 @@ TEST_F(FileBoxTest, WalkingTheTree) {
   EXPECT_EQ(pane(seen[4], kFileCol, 0), pad("inner.cs"));
   EXPECT_EQ(pane(seen[4], kFileCol, 1), pad(""));  // other.CS: the suffix is exact
   EXPECT_EQ(seen[4].attr(kFileCol, kTop), 0x70);
-  EXPECT_EQ(seen[5].attr(kDirCol, kTop), 0x70);   // ".." in the directory list
+  EXPECT_EQ(seen[5].attr(kDirCol, kTop), 0x70);  // ".." in the directory list
   EXPECT_EQ(path_line(seen[6]), shown(root));
 }
 
@@ -120,7 +121,8 @@ TEST_F(FileBoxTest, SelectionKeysStopAtTheEnds) {
   for (int i = 0; i < 30; ++i) write_file(root + "/beta/f" + std::to_string(10 + i) + ".cs", "");
   // 30 files, 9 lines: a page down from f10 is f19, End f39, Page Up f30,
   // Home f10, up from there stays.
-  t.keys({kPageDown, kCtrlF, kEnd, kCtrlB, kPageUp, kDown, kCtrlN, kHome, kUp, kCtrlP, kCtrlA, kCtrlE, kCtrlP, kEnter});
+  t.keys({kPageDown, kCtrlF, kEnd, kCtrlB, kPageUp, kDown, kCtrlN, kHome, kUp, kCtrlP, kCtrlA, kCtrlE, kCtrlP,
+          kEnter});
   const char* r = run(root + "/beta");
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(std::string(r), root + "/beta/f38.cs");

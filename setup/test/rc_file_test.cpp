@@ -53,7 +53,7 @@ TEST(ColorText, NamesAndAttributesBothWays) {
     Word attr;
     const char* text;
   } cases[] = {
-      {0x1E, "light-yellow/blue"}, {0x07, "grey/black"},   {0x70, "black/grey"},
+      {0x1E, "light-yellow/blue"}, {0x07, "grey/black"},         {0x70, "black/grey"},
       {0x4B, "light-cyan/red"},    {0x59, "light-blue/magenta"}, {0x20, "black/green"},
   };
   for (const auto& c : cases) {
@@ -68,8 +68,8 @@ TEST(ColorText, NamesAndAttributesBothWays) {
   color_text(buf, sizeof buf, 0x9F);  // the blink bit is not written
   EXPECT_STREQ(buf, "light-grey/blue");
   Word attr;
-  for (const char* bad : {"pink/blue", "yellow", "yellow/light-blue", "Yellow/blue",
-                          "light-yellow/blue ", "light-/blue", "yellow/"})
+  for (const char* bad : {"pink/blue", "yellow", "yellow/light-blue", "Yellow/blue", "light-yellow/blue ",
+                          "light-/blue", "yellow/"})
     EXPECT_FALSE(parse_color(bad, attr)) << bad;
 }
 

@@ -34,7 +34,8 @@ struct Vedoconf : ::testing::Test {
     o.cwd = work;
     o.env = {{"HOME", home},
              {"VEKDIR", vekdir},
-             {"LSAN_OPTIONS", "suppressions=" + std::string(VEK_TEST_SOURCE_DIR) + "/fixtures/lsan.supp:print_suppressions=0"}};
+             {"LSAN_OPTIONS", "suppressions=" + std::string(VEK_TEST_SOURCE_DIR) +
+                                  "/fixtures/lsan.supp:print_suppressions=0"}};
     o.env.merge(env);
     // Standard error goes to a file: what the program writes there after
     // giving back the terminal would not stay on a pane that has ended.
@@ -55,15 +56,16 @@ struct Vedoconf : ::testing::Test {
   std::string local_rc() { return read_file(work + "/vedo.rc").value_or(""); }
 };
 
-#define SHOWS(s, text) ASSERT_TRUE((s).wait_for(text)) << "waiting for " << (text) << "\n" << joined((s).rows())
+#define SHOWS(s, text) \
+  ASSERT_TRUE((s).wait_for(text)) << "waiting for " << (text) << "\n" << joined((s).rows())
 
 // Saves as local configuration from the main menu and waits for the end.
-#define SAVE_LOCAL(s)                    \
-  do {                                   \
-    (s).keys({"s"});                     \
+#define SAVE_LOCAL(s)                        \
+  do {                                       \
+    (s).keys({"s"});                         \
     SHOWS(s, "Save as local configuration"); \
-    (s).keys({"s"});                     \
-    ASSERT_EQ((s).wait_exit(), 0);       \
+    (s).keys({"s"});                         \
+    ASSERT_EQ((s).wait_exit(), 0);           \
   } while (0)
 
 TEST_F(Vedoconf, MainMenuHotkeysAndQuitting) {
@@ -296,7 +298,8 @@ TEST_F(Vedoconf, LoadColorSetThroughTheFileBox) {
   std::string sets = d.file("sets");
   fs::create_directories(sets + "/old");
   fs::create_directories(sets + "/new");
-  write_file(sets + "/b.cs", "# VEDO color set\n\nmenu-color = light-yellow/blue\nframe-characters = \"++++-|\"\n");
+  write_file(sets + "/b.cs",
+             "# VEDO color set\n\nmenu-color = light-yellow/blue\nframe-characters = \"++++-|\"\n");
   write_file(sets + "/a.cs", "# bad\n\ntext-color = pink/blue\n");
   write_file(sets + "/a_rather_long_colour_set_name.cs", "");
   write_file(sets + "/notes.txt", "");

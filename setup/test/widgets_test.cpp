@@ -83,9 +83,7 @@ TEST_F(Widgets, MenuBoxAndSelection) {
 }
 
 TEST_F(Widgets, MenuWindowScrollsAndWraps) {
-  auto window = [&] {
-    return t.text(12, 4, 7) + "," + t.text(12, 5, 7) + "," + t.text(12, 6, 7);
-  };
+  auto window = [&] { return t.text(12, 4, 7) + "," + t.text(12, 5, 7) + "," + t.text(12, 6, 7); };
   auto bar_row = [&] {
     for (int r = 4; r < 7; ++r)
       if (t.attr(12, r) == 0x70) return r;
@@ -153,7 +151,12 @@ TEST_F(Widgets, LineEditorKeys) {
       {"delete under the cursor", "abc", 20, {kHome, kDelete, kCtrlD, kEnter}, "c", kEnter},
       {"delete at the end", "abc", 20, {kDelete, kEnter}, "abc", kEnter},
       {"Ctrl-U empties", "abc", 20, {kCtrlU, 'z', kEnter}, "z", kEnter},
-      {"Home and End", "abc", 20, {kCtrlA, 'x', kCtrlE, 'y', kHome, 'w', kEnd, 'v', kEnter}, "wxabcyv", kEnter},
+      {"Home and End",
+       "abc",
+       20,
+       {kCtrlA, 'x', kCtrlE, 'y', kHome, 'w', kEnd, 'v', kEnter},
+       "wxabcyv",
+       kEnter},
       {"right and left", "abc", 20, {kHome, kRight, kCtrlN, kCtrlP, 'x', kEnter}, "axbc", kEnter},
       {"right stops at the end", "ab", 20, {kRight, kRight, 'c', kEnter}, "abc", kEnter},
       {"Ctrl-V takes a key literally", "", 20, {kCtrlV, 1, kCtrlV, kEscape, kEnter}, "\x01\x1b", kEnter},
@@ -193,7 +196,9 @@ TEST_F(Widgets, LineEditorDisplayAndScroll) {
   EXPECT_EQ(t.attr(5, 2), 0x07);
 
   seen.clear();
-  char ctl[32] = "a\x01" "b\xE9";
+  char ctl[32] =
+      "a\x01"
+      "b\xE9";
   t.keys({kEnter});
   edit(s, 5, 2, 5, 32, kOwnColors, ctl, {});
   EXPECT_EQ(seen[0][2].substr(5, 5), "a?b? ");
@@ -234,8 +239,8 @@ struct FormTest : Widgets {
   }
   // Which item is drawn in the selection colour in snapshot i.
   std::string selected(size_t i) {
-    for (auto [name, col, row] : {std::tuple{"choice", 30, 7}, {"input", 30, 8}, {"switch", 30, 9},
-                                  {"done", 26, 13}})
+    for (auto [name, col, row] :
+         {std::tuple{"choice", 30, 7}, {"input", 30, 8}, {"switch", 30, 9}, {"done", 26, 13}})
       if (seen_at(i, col, row) == 0x70) return name;
     return "none";
   }
@@ -298,8 +303,8 @@ TEST_F(FormTest, ChoiceKeys) {
   EXPECT_EQ(seen[3][7].substr(30, 12), "| Disabled |");
   EXPECT_EQ(seen_at(3, 32, 7), 0x70);
   EXPECT_EQ(seen[5][6].substr(30, 12), "+----------+");
-  EXPECT_EQ(seen_at(5, 32, 8), 0x70);  // the popup starts at the current choice
-  EXPECT_EQ(choice, 1);                // the popup left with Escape changes nothing
+  EXPECT_EQ(seen_at(5, 32, 8), 0x70);                        // the popup starts at the current choice
+  EXPECT_EQ(choice, 1);                                      // the popup left with Escape changes nothing
   EXPECT_EQ(t.row(6).substr(30, 12), std::string(12, ' '));  // the form drawn again
   EXPECT_EQ(t.row(7).substr(30, 8), "Enabled ");
 }

@@ -21,7 +21,7 @@ using test::escaped;
 
 struct Subject {
   e2e::Case c;
-  std::string log;       // why it could not be built
+  std::string log;  // why it could not be built
   test::RunResult vkx;
   native::Exe exe;
   native::Run native;
@@ -40,7 +40,8 @@ e2e::Case compiler_program(const std::string& name, std::vector<std::string> lin
 }
 
 std::vector<e2e::Case> all_cases() {
-  std::vector<e2e::Case> cases = e2e::discover(VEK_SOURCE_DIR "/tests/e2e/programs", VEK_SOURCE_DIR "/tests/e2e/programs");
+  std::vector<e2e::Case> cases =
+      e2e::discover(VEK_SOURCE_DIR "/tests/e2e/programs", VEK_SOURCE_DIR "/tests/e2e/programs");
   for (e2e::Case& c : e2e::discover(VEK_SOURCE_DIR "/examples", VEK_SOURCE_DIR "/tests/e2e/examples")) {
     c.name = "example_" + c.name;
     cases.push_back(std::move(c));

@@ -13,8 +13,8 @@ enum class Stream { out, err };
 struct Difference {
   const char* program;  // the case: NAME or NAME@VARIANT
   Stream stream;
-  const char* vkx;      // a text of vkx's output
-  const char* native;   // what the native run shows in its place
+  const char* vkx;     // a text of vkx's output
+  const char* native;  // what the native run shows in its place
   const char* why;
 };
 

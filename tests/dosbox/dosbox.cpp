@@ -73,8 +73,7 @@ std::string batch_file(const std::vector<Program>& programs) {
     b += " > O" + n + ".TXT";
     b += kCrLf;
     for (int code = 1; code <= 255; ++code) {
-      b += "if errorlevel " + std::to_string(code) + " echo " + std::to_string(code) + " >> R" + n +
-           ".TXT";
+      b += "if errorlevel " + std::to_string(code) + " echo " + std::to_string(code) + " >> R" + n + ".TXT";
       b += kCrLf;
     }
   }
@@ -145,7 +144,9 @@ Batch run_batch(const std::vector<Program>& programs, const Options& options) {
 
   test::RunOptions o;
   o.clear_env = true;  // nothing of the caller's display, sound or home
-  o.env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"HOME", dir.path()},
+  o.env = {{"SDL_VIDEODRIVER", "dummy"},
+           {"SDL_AUDIODRIVER", "dummy"},
+           {"HOME", dir.path()},
            {"PATH", "/usr/bin:/bin"}};
   o.cwd = dir.path();
   o.timeout_seconds = options.timeout_seconds;
@@ -160,17 +161,17 @@ Batch run_batch(const std::vector<Program>& programs, const Options& options) {
     res.finished = !codes.empty();
     if (std::string out = find_file(drive, "O" + n + ".TXT"); !out.empty())
       res.out = test::read_file(out).value_or("");
-    if (res.finished) res.status = count_lines(test::read_file(codes).value_or(""));
+    if (res.finished)
+      res.status = count_lines(test::read_file(codes).value_or(""));
     else {
       ++unfinished;
       names += " P" + n;
     }
   }
   if (r.timed_out) {
-    batch.failure = "DOSBox timed out after " + std::to_string(options.timeout_seconds) +
-                    " s with " + std::to_string(unfinished) + " of " +
-                    std::to_string(programs.size()) + " programs unfinished:" + names +
-                    "; the end of its output:\n" + tail(r.out + r.err);
+    batch.failure = "DOSBox timed out after " + std::to_string(options.timeout_seconds) + " s with " +
+                    std::to_string(unfinished) + " of " + std::to_string(programs.size()) +
+                    " programs unfinished:" + names + "; the end of its output:\n" + tail(r.out + r.err);
   } else if (r.status != 0 || unfinished) {
     batch.failure = "DOSBox ended with status " + std::to_string(r.status) + " and " +
                     std::to_string(unfinished) + " of " + std::to_string(programs.size()) +

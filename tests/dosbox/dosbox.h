@@ -17,9 +17,9 @@
 namespace vek::dosbox {
 
 struct Program {
-  std::string image;      // the file's bytes
-  std::string args;       // the command tail, after the program name
-  std::string input;      // standard input, redirected from a file when not empty
+  std::string image;        // the file's bytes
+  std::string args;         // the command tail, after the program name
+  std::string input;        // standard input, redirected from a file when not empty
   std::string ext = "EXE";  // or "COM"
 };
 

@@ -68,10 +68,12 @@ std::string name_of(const testing::TestParamInfo<Case>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Program,
-                         testing::ValuesIn(discover(VEK_TEST_SOURCE_DIR "/programs", VEK_TEST_SOURCE_DIR "/programs")),
+                         testing::ValuesIn(discover(VEK_TEST_SOURCE_DIR "/programs",
+                                                    VEK_TEST_SOURCE_DIR "/programs")),
                          name_of);
 INSTANTIATE_TEST_SUITE_P(Examples, Program,
-                         testing::ValuesIn(discover(VEK_SOURCE_DIR "/examples", VEK_TEST_SOURCE_DIR "/examples")),
+                         testing::ValuesIn(discover(VEK_SOURCE_DIR "/examples",
+                                                    VEK_TEST_SOURCE_DIR "/examples")),
                          name_of);
 
 }  // namespace

@@ -51,7 +51,8 @@ std::string program(const std::vector<Row>& rows) {
     if (r.size == 65535)
       s += "  str.format(buf, " + vek_string(r.format) + ", " + args + ");";
     else
-      s += "  str.nformat(" + vek_word(static_cast<uint16_t>(r.size)) + ", buf, " + vek_string(r.format) + ", " + args + ");";
+      s += "  str.nformat(" + vek_word(static_cast<uint16_t>(r.size)) + ", buf, " + vek_string(r.format) +
+           ", " + args + ");";
     s += " done();\n";
   }
   return s + "END\n";

@@ -23,11 +23,11 @@
 namespace vek::e2e {
 
 struct Case {
-  std::string name;                // NAME or NAME@VARIANT
-  std::string program;             // NAME
-  std::string source;              // path of NAME.vek
-  std::string module_dir;          // where module sources are looked for
-  std::vector<std::string> link;   // modules linked before the program
+  std::string name;               // NAME or NAME@VARIANT
+  std::string program;            // NAME
+  std::string source;             // path of NAME.vek
+  std::string module_dir;         // where module sources are looked for
+  std::vector<std::string> link;  // modules linked before the program
   std::string input;
   std::vector<std::string> args;
   std::string out, err;
@@ -51,16 +51,15 @@ struct Built {
 // the same whichever of them it went through.
 enum Improve : unsigned {
   kAsCompiled = 0,
-  kOptimizeModules = 1,   // vkopt on every module before linking
-  kFilterProgram = 2,     // vkdpf on the linked program
-  kOptimizeProgram = 4,   // vkopt on the linked (and filtered) program
+  kOptimizeModules = 1,  // vkopt on every module before linking
+  kFilterProgram = 2,    // vkdpf on the linked program
+  kOptimizeProgram = 4,  // vkopt on the linked (and filtered) program
 };
 
 // Compiles the case's own modules and the program with the tree's vktrn in
 // dir (VEKDIR set to the tree) and links them with vkld into dir/NAME.vx,
 // improved as `improve` says. The program runs in dir as NAME.vx, which is
 // its argument 0.
-Built build(const Case& c, const std::string& dir, const std::string& tree,
-            unsigned improve = kAsCompiled);
+Built build(const Case& c, const std::string& dir, const std::string& tree, unsigned improve = kAsCompiled);
 
 }  // namespace vek::e2e

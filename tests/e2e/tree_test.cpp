@@ -28,7 +28,8 @@ std::vector<std::string> tools() { return words(VEK_TREE_TOOLS); }
 std::map<std::string, std::string> files(const std::string& root) {
   std::map<std::string, std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = read_file(e.path().string()).value_or("");
+    if (e.is_regular_file())
+      out[fs::relative(e.path(), root).string()] = read_file(e.path().string()).value_or("");
   return out;
 }
 
@@ -38,7 +39,8 @@ TEST(Tree, HoldsEveryClassAndTool) {
   for (const std::string& c : all) {
     SCOPED_TRACE(c);
     EXPECT_TRUE(test::exists(tree() + "/lib/" + c + ".o"));
-    EXPECT_TRUE(read_file(tree() + "/classes/" + c + ".cls").value_or("").find("MODULE " + c + "(") != std::string::npos);
+    EXPECT_TRUE(read_file(tree() + "/classes/" + c + ".cls").value_or("").find("MODULE " + c + "(") !=
+                std::string::npos);
     // The class directory holds the one class, from its entry to the
     // marker of the module that defines it.
     auto listing = test::run({tree() + "/bin/vkcm", "-l", tree() + "/classes/" + c + ".dir"});

@@ -21,7 +21,8 @@ std::string hex(std::string_view bytes) {
 std::vector<std::string> disassemble_8086(std::string_view code) {
   TempDir dir;
   write_file(dir.file("code.bin"), code);
-  auto r = run({"/usr/bin/objdump", "-D", "-b", "binary", "-m", "i8086", "-M", "intel", dir.file("code.bin")});
+  auto r =
+      run({"/usr/bin/objdump", "-D", "-b", "binary", "-m", "i8086", "-M", "intel", dir.file("code.bin")});
   if (r.status != 0) return {"objdump failed: " + r.err};
   static const std::regex line(R"(^ *([0-9a-f]+):\t[0-9a-f ]+\t(.*)$)");
   static const std::regex branch(R"(^(j[a-z]+|call|loop[a-z]*) +0x([0-9a-f]+)$)");

@@ -94,10 +94,21 @@ RunResult run(const std::vector<std::string>& argv, std::string_view input, cons
     pollfd fds[3];
     int n = 0;
     int out_i = -1, err_i = -1, in_i = -1;
-    if (out_open) { fds[n] = {out[0], POLLIN, 0}; out_i = n++; }
-    if (err_open) { fds[n] = {err[0], POLLIN, 0}; err_i = n++; }
-    if (in_fd >= 0) { fds[n] = {in_fd, POLLOUT, 0}; in_i = n++; }
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (out_open) {
+      fds[n] = {out[0], POLLIN, 0};
+      out_i = n++;
+    }
+    if (err_open) {
+      fds[n] = {err[0], POLLIN, 0};
+      err_i = n++;
+    }
+    if (in_fd >= 0) {
+      fds[n] = {in_fd, POLLOUT, 0};
+      in_i = n++;
+    }
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+            .count();
     if (left <= 0) {
       r.timed_out = true;
       kill(-pid, SIGKILL);
@@ -108,8 +119,10 @@ RunResult run(const std::vector<std::string>& argv, std::string_view input, cons
     auto drain = [&](int idx, int fd, std::string& into, bool& open) {
       if (idx < 0 || !(fds[idx].revents & (POLLIN | POLLHUP | POLLERR))) return;
       ssize_t got = read(fd, buf, sizeof buf);
-      if (got > 0) into.append(buf, static_cast<size_t>(got));
-      else if (got == 0 || (errno != EAGAIN && errno != EINTR)) open = false;
+      if (got > 0)
+        into.append(buf, static_cast<size_t>(got));
+      else if (got == 0 || (errno != EAGAIN && errno != EINTR))
+        open = false;
     };
     drain(out_i, out[0], r.out, out_open);
     drain(err_i, err[0], r.err, err_open);
@@ -180,15 +193,20 @@ bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 std::string escaped(std::string_view bytes) {
   std::string s;
   for (unsigned char c : bytes) {
-    if (c == '\n') s += "\\n";
-    else if (c == '\r') s += "\\r";
-    else if (c == '\t') s += "\\t";
-    else if (c == '\\') s += "\\\\";
+    if (c == '\n')
+      s += "\\n";
+    else if (c == '\r')
+      s += "\\r";
+    else if (c == '\t')
+      s += "\\t";
+    else if (c == '\\')
+      s += "\\\\";
     else if (c < 32 || c > 126) {
       char h[8];
       std::snprintf(h, sizeof h, "\\x%02X", c);
       s += h;
-    } else s += static_cast<char>(c);
+    } else
+      s += static_cast<char>(c);
   }
   return s;
 }

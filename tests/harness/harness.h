@@ -12,17 +12,17 @@
 namespace vek::test {
 
 struct RunOptions {
-  std::string cwd;                                  // empty: the test's own directory
-  std::map<std::string, std::string> env;           // set or override
-  std::vector<std::string> unset;                   // remove from the environment
-  bool clear_env = false;                           // start from an empty environment
-  int timeout_seconds = 60;                         // killed after this; timed_out set
+  std::string cwd;                         // empty: the test's own directory
+  std::map<std::string, std::string> env;  // set or override
+  std::vector<std::string> unset;          // remove from the environment
+  bool clear_env = false;                  // start from an empty environment
+  int timeout_seconds = 60;                // killed after this; timed_out set
 };
 
 struct RunResult {
-  std::string out;      // standard output, byte for byte
-  std::string err;      // standard error
-  int status = -1;      // exit code, or 128 + signal number
+  std::string out;  // standard output, byte for byte
+  std::string err;  // standard error
+  int status = -1;  // exit code, or 128 + signal number
   bool signaled = false;
   bool timed_out = false;
 };

@@ -13,15 +13,14 @@ namespace vek::systty {
 namespace {
 
 const std::vector<std::string> kTtyctl = {
-    "ttyctl_clear", "ttyctl_clreol", "ttyctl_color",    "ttyctl_colors",  "ttyctl_columns",
-    "ttyctl_fini",  "ttyctl_init",   "ttyctl_lines",    "ttyctl_mode",    "ttyctl_move",
-    "ttyctl_query", "ttyctl_readc",  "ttyctl_reserved", "ttyctl_rscroll", "ttyctl_scroll",
-    "ttyctl_writec", "ttyctl_writes"};
+    "ttyctl_clear",    "ttyctl_clreol",  "ttyctl_color",  "ttyctl_colors", "ttyctl_columns", "ttyctl_fini",
+    "ttyctl_init",     "ttyctl_lines",   "ttyctl_mode",   "ttyctl_move",   "ttyctl_query",   "ttyctl_readc",
+    "ttyctl_reserved", "ttyctl_rscroll", "ttyctl_scroll", "ttyctl_writec", "ttyctl_writes"};
 const std::vector<std::string> kSystem = {
-    "system_chdir",  "system_closedir", "system_dup",     "system_dup2",   "system_fini",
-    "system_fork",   "system_getdir",   "system_init",    "system_kill",   "system_mkdir",
-    "system_opendir", "system_pipe",    "system_rdchk",   "system_readdir", "system_rmdir",
-    "system__spawn", "system__stat",    "system_time",    "system_wait"};
+    "system_chdir",   "system_closedir", "system_dup",   "system_dup2",    "system_fini",
+    "system_fork",    "system_getdir",   "system_init",  "system_kill",    "system_mkdir",
+    "system_opendir", "system_pipe",     "system_rdchk", "system_readdir", "system_rmdir",
+    "system__spawn",  "system__stat",    "system_time",  "system_wait"};
 
 constexpr size_t kDispatcherBytes = 14;
 constexpr size_t kCoreDispatcher = 0x26;
@@ -113,8 +112,8 @@ TEST(Placement, CoreThenTtyctlThenSystemWithRelocatedTables) {
   ASSERT_TRUE(b.ok) << b.log;
   const std::string text = b.exe.substr(32);
   size_t at = 0x10;
-  for (const Library& lib : {Library{"vek.x", nullptr}, Library{"ttyctl.x", &kTtyctl},
-                             Library{"system.x", &kSystem}}) {
+  for (const Library& lib :
+       {Library{"vek.x", nullptr}, Library{"ttyctl.x", &kTtyctl}, Library{"system.x", &kSystem}}) {
     SCOPED_TRACE(lib.file);
     const std::string x = library(lib.file);
     const size_t code = x.find("VEKLIB");

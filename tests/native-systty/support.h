@@ -45,7 +45,7 @@ std::string library(const std::string& name);
 struct Screen {
   int col = 0, row = 0;  // the hardware cursor
   int mode = 0, columns = 0, lines = 0;
-  std::string cells;     // character and attribute of each cell, row by row
+  std::string cells;  // character and attribute of each cell, row by row
 
   static std::optional<Screen> parse(const std::string& dump);
   // Row r's characters, without the blanks at its end.

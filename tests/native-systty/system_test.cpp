@@ -65,8 +65,9 @@ const char* const kSpawn =
     "missing: 255\n";
 // vkx hands each string over as one argument, and a program that cannot be
 // started is -1 there; natively DOS's EXEC fails with 255.
-const std::map<std::string, std::string> kSpawnUnderVkx = {
-    {"child [x] [y] [*]", "child [x y] [*]"}, {"a blank: 43", "a blank: 42"}, {"missing: 255", "missing: -1"}};
+const std::map<std::string, std::string> kSpawnUnderVkx = {{"child [x] [y] [*]", "child [x y] [*]"},
+                                                           {"a blank: 43", "a blank: 42"},
+                                                           {"missing: 255", "missing: -1"}};
 
 // dosonly.vek with tail.com, up to its last line; the listing of the root
 // is checked on its own.
@@ -87,8 +88,12 @@ const std::string kDosOnly =
     "of 199 -1\n"
     "opendir after them -1\n"
     "tail a b: \x04 a b\r 0\n"
-    "no tail: " + std::string("\0\r", 2) + " 0\n"
-    "tail of 126: \x7E " + std::string(125, 't') + "\r 0\n"
+    "no tail: " +
+    std::string("\0\r", 2) +
+    " 0\n"
+    "tail of 126: \x7E " +
+    std::string(125, 't') +
+    "\r 0\n"
     "tail of 127:  -1\n"
     "mode 2: \x04 two\r 0\n"
     "missing: 255\n"
@@ -113,8 +118,10 @@ std::vector<std::string> take(std::string& out, const std::string& tag) {
   std::vector<std::string> taken;
   std::string rest;
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind(tag + " ", 0) == 0) taken.push_back(line.substr(tag.size() + 1));
-    else rest += line + "\n";
+    if (line.rfind(tag + " ", 0) == 0)
+      taken.push_back(line.substr(tag.size() + 1));
+    else
+      rest += line + "\n";
   }
   out = rest;
   return taken;
@@ -251,7 +258,8 @@ TEST_F(SystemNative, ProgramsUnderDosboxAndVkx) {
     for (const char* n : {".", "..", "U", "P1.EXE", "P4.COM", "ZERO.COM", "RUN.BAT"})
       EXPECT_TRUE(names.count(n)) << n;
     out.erase(from, to + after_last.size() - from);
-    const std::string last = i == 4 ? "SYSTEM.FORK: not implemented\r\n" : "SYSTEM.RDCHK: not implemented\r\n";
+    const std::string last =
+        i == 4 ? "SYSTEM.FORK: not implemented\r\n" : "SYSTEM.RDCHK: not implemented\r\n";
     EXPECT_EQ(out, names_sorted(kDosOnly + last));
     EXPECT_EQ(ran.results[i].status, 255);
   }

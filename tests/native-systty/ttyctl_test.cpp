@@ -32,23 +32,23 @@ struct Row {
 // yellow on blue.
 const std::vector<Row> kScreen = {
     {0, "01234567890123456789012345678901234567890123456789012345678901234567890123456789", "07*80"},
-    {1, "a       b|", "07*10 1E*70"},           // the 80 wrapped here; a tab to column 8
-    {2, "abcdX", "07*5 1E*75"},                 // a backspace from column 5
-    {3, "Y", "07*1 1E*79"},                     // one at column 0 does nothing
-    {4, "ab345", "07*5 1E*75"},                 // CR
-    {5, "  L", "1E*2 07*1 1E*77"},              // LF keeps the column
+    {1, "a       b|", "07*10 1E*70"},  // the 80 wrapped here; a tab to column 8
+    {2, "abcdX", "07*5 1E*75"},        // a backspace from column 5
+    {3, "Y", "07*1 1E*79"},            // one at column 0 does nothing
+    {4, "ab345", "07*5 1E*75"},        // CR
+    {5, "  L", "1E*2 07*1 1E*77"},     // LF keeps the column
     {6, "red", "4F*3 1E*77"},
-    {7, "to beZ", "70*80"},                     // clreol from column 5; the cursor stays
-    {10, "eleven", "07*6 1E*74"},               // scroll of 10 to 12
+    {7, "to beZ", "70*80"},        // clreol from column 5; the cursor stays
+    {10, "eleven", "07*6 1E*74"},  // scroll of 10 to 12
     {11, "twelve", "07*6 1E*74"},
     {12, "", "2F*80"},
     {13, "thirteen", "07*8 1E*72"},
-    {15, "", "3F*80"},                          // rscroll of 15 to 17
+    {15, "", "3F*80"},  // rscroll of 15 to 17
     {16, "fifteen", "07*7 1E*73"},
     {17, "sixteen", "07*7 1E*73"},
     {18, "eighteen", "07*8 1E*72"},
     {20, std::string(40, ' ') + "not synced", "1E*40 07*10 1E*30"},
-    {23, std::string(77, ' ') + "xy", "1E*77 07*3"},  // a tab at the last column
+    {23, std::string(77, ' ') + "xy", "1E*77 07*3"},             // a tab at the last column
     {24, "z" + std::string(77, ' ') + "ab", "07*1 1E*77 07*2"},  // c went below the screen
 };
 
@@ -86,7 +86,7 @@ struct Mode {
   const char* out;
 };
 const Mode kModes[] = {
-    {"7", 7, 80, 25, "columns 80 lines 25 colors 0\n"},      // monochrome, at B000h
+    {"7", 7, 80, 25, "columns 80 lines 25 colors 0\n"},  // monochrome, at B000h
     {"1", 1, 40, 25, "columns 40 lines 25 colors -1\n"},
     {"2", 2, 80, 25, "columns 80 lines 25 colors 0\n"},      // 80 columns of grey
     {"3 50", 3, 80, 50, "columns 80 lines 50 colors -1\n"},  // the rows from the BIOS

@@ -23,9 +23,9 @@ constexpr std::string_view kConfig =
 TmuxSession::TmuxSession(const std::vector<std::string>& argv, TmuxOptions options)
     : socket_(dir_.file("socket")), options_(std::move(options)) {
   write_file(dir_.file("tmux.conf"), kConfig);
-  std::vector<std::string> args{"-f", dir_.file("tmux.conf"), "new-session", "-d",
-                                "-x", std::to_string(options_.width),
-                                "-y", std::to_string(options_.height)};
+  std::vector<std::string> args{
+      "-f", dir_.file("tmux.conf"),         "new-session", "-d",
+      "-x", std::to_string(options_.width), "-y",          std::to_string(options_.height)};
   if (!options_.cwd.empty()) args.insert(args.end(), {"-c", options_.cwd});
   for (const auto& [name, value] : options_.env) args.insert(args.end(), {"-e", name + "=" + value});
   // A shell between the pane and the command keeps the exit status, which
@@ -113,8 +113,7 @@ std::optional<int> TmuxSession::wait_exit() {
 int TmuxSession::pid() {
   std::string shell = display("#{pane_pid}");
   if (shell.empty()) return -1;
-  std::optional<std::string> children =
-      read_file("/proc/" + shell + "/task/" + shell + "/children");
+  std::optional<std::string> children = read_file("/proc/" + shell + "/task/" + shell + "/children");
   return children && !children->empty() ? std::stoi(*children) : -1;
 }
 
@@ -128,15 +127,14 @@ std::string joined(const std::vector<std::string>& rows) {
 
 namespace vek::test {
 
-bool shown_with(const std::string& screen, const std::set<std::string>& numbers,
-                const std::string& text) {
+bool shown_with(const std::string& screen, const std::set<std::string>& numbers, const std::string& text) {
   std::smatch m;
   if (!std::regex_search(screen, m, std::regex("((?:\033\\[[0-9;]*m)+)" + text))) return false;
   std::set<std::string> set;
   std::string sequences = m[1].str();
   std::regex number("[0-9]+");
-  for (auto i = std::sregex_iterator(sequences.begin(), sequences.end(), number);
-       i != std::sregex_iterator(); ++i)
+  for (auto i = std::sregex_iterator(sequences.begin(), sequences.end(), number); i != std::sregex_iterator();
+       ++i)
     set.insert(i->str());
   for (const std::string& n : numbers)
     if (!set.count(n)) return false;

@@ -17,11 +17,11 @@ namespace vek::test {
 
 struct TmuxOptions {
   int width = 80, height = 25;
-  std::string cwd;                          // empty: the test's own directory
+  std::string cwd;  // empty: the test's own directory
   // Set in the command's environment (tmux sets TERM itself: give another
   // TERM through env(1)).
   std::map<std::string, std::string> env;
-  int timeout_ms = 5000;                    // how long wait_for and wait_exit wait
+  int timeout_ms = 5000;  // how long wait_for and wait_exit wait
 };
 
 struct Cursor {
@@ -83,7 +83,6 @@ std::string joined(const std::vector<std::string>& rows);
 // Whether a screen captured with attributes shows text right after
 // terminal sequences (SGR) that set, among others, every one of the
 // numbers: shown_with(s, {"1", "33", "44"}, "Yes") for bold yellow on blue.
-bool shown_with(const std::string& screen, const std::set<std::string>& numbers,
-                const std::string& text);
+bool shown_with(const std::string& screen, const std::set<std::string>& numbers, const std::string& text);
 
 }  // namespace vek::test

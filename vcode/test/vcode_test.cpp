@@ -55,15 +55,24 @@ TEST(VcodeDecode, LengthRuleFollowsTheOpcodeByte) {
       {"\x0D"s, Status::Ok, 0x0D, 0, 0, ""},
       {"\xB2\x05\x00"s, Status::Ok, 0xB2, 5, 0, ""},
       {"\xCE\x01\x00\xFF\xFF"s, Status::Ok, 0xCE, 1, 0xFFFF, ""},
-      {std::string("\x88\x03\x00" "a\nb", 6), Status::Ok, 0x88, 3, 0, "a\nb"},
-      {std::string("\xD3\x02\x00\x03\x00" "abc", 8), Status::Ok, 0xD3, 2, 3, "abc"},
+      {std::string("\x88\x03\x00"
+                   "a\nb",
+                   6),
+       Status::Ok, 0x88, 3, 0, "a\nb"},
+      {std::string("\xD3\x02\x00\x03\x00"
+                   "abc",
+                   8),
+       Status::Ok, 0xD3, 2, 3, "abc"},
       {std::string("\xD5\x02\x00\x01\x00", 5), Status::Ok, 0xD5, 2, 1, ""},
       // Bit 7 decides, not the table: POP with an operand, NUM without.
       {"\x8D\x07\x00"s, Status::Ok, 0x8D, 7, 0, ""},
       {"\x32"s, Status::Ok, 0x32, 0, 0, ""},
       {"\x59"s, Status::Invalid, 0x59, 0, 0, ""},
       {"\xB2\x05"s, Status::Short, 0xB2, 0xFF05, 0, ""},
-      {std::string("\x88\x05\x00" "ab", 5), Status::Short, 0x88, 5, 0, "ab"},
+      {std::string("\x88\x05\x00"
+                   "ab",
+                   5),
+       Status::Short, 0x88, 5, 0, "ab"},
   };
   for (const auto& c : cases) {
     StringSource src{c.bytes};
@@ -87,7 +96,13 @@ TEST(VcodeDecode, LengthRuleFollowsTheOpcodeByte) {
 
 TEST(VcodeBuilder, BuildsAModulePreamble) {
   Builder b;
-  b.op(INIT, 7, 1).op(CALL, 1).op(HALT, 0).op(DATA, 0).str(STR, "hi").name(IPROC, 1, "vek_write").op(CMAP, 3, 2);
+  b.op(INIT, 7, 1)
+      .op(CALL, 1)
+      .op(HALT, 0)
+      .op(DATA, 0)
+      .str(STR, "hi")
+      .name(IPROC, 1, "vek_write")
+      .op(CMAP, 3, 2);
   EXPECT_EQ(b.bytes(), std::string("\xCD\x07\x00\x01\x00\xC5\x01\x00\xC4\x00\x00\x84\x00\x00"
                                    "\x88\x02\x00hi\xD3\x01\x00\x09\x00vek_write\xD5\x03\x00\x02\x00",
                                    38));

@@ -47,7 +47,8 @@ TEST(SystemClass, ProgramRunsAgainstADirectoryTree) {
   write_file(dir.file("big"), std::string(70000, 'x'));
   write_file(dir.file("ro"), "abc");
   chmod(dir.file("ro").c_str(), 0444);
-  for (const char* f : {"big", "ro", "tree"}) vek::system_test::set_mtime(dir.file(f), 2023, 7, 14, 13, 45, 37);
+  for (const char* f : {"big", "ro", "tree"})
+    vek::system_test::set_mtime(dir.file(f), 2023, 7, 14, 13, 45, 37);
   char real[PATH_MAX];
   ASSERT_NE(realpath(dir.path().c_str(), real), nullptr);
   struct stat tree;
@@ -68,36 +69,43 @@ TEST(SystemClass, ProgramRunsAgainstADirectoryTree) {
   std::string line, rest, time;
   std::multiset<std::string> names;
   while (std::getline(out, line)) {
-    if (line.rfind("name ", 0) == 0) names.insert(line.substr(5));
-    else if (line.rfind("time ", 0) == 0) time = line;
-    else rest += line + "\n";
+    if (line.rfind("name ", 0) == 0)
+      names.insert(line.substr(5));
+    else if (line.rfind("time ", 0) == 0)
+      time = line;
+    else
+      rest += line + "\n";
   }
-  EXPECT_EQ(names, (std::multiset<std::string>{". 1", ".. 2", "a 1", "LONGNAME.DAT 12", "sub 3",
-                                                ". 1", ".. 2", "a 1", "LONG 4", "sub 3"}));
-  EXPECT_EQ(rest, "init 0\n"
-                  "opendir 0\n"
-                  "after the end -1 -1\n"
-                  "missing -1\n"
-                  "64th 63 65th -1\n"
-                  "closedir 0 opendir 7\n"
-                  "init 0 opendir 0\n"
-                  "getdir 64: -1\n"
-                  "chdir 0\n"
-                  "getdir 65: " + std::to_string(std::strlen(real) + 9) + " " + real + "/tree/sub\n"
-                  "chdir 0 -1\n"
-                  "mkdir 0 -1 rmdir 0 -1\n"
-                  "stat tree 0 mode 15 links " + std::to_string(tree.st_nlink) + " size " +
-                  std::to_string(tree.st_size & 0xFFFF) + " " + std::to_string(tree.st_size >> 16) +
-                  " time 20 23 7 14 13 45 37 0\n"
-                  "stat big 0 mode 7 links 1 size 4464 1 time 20 23 7 14 13 45 37 0\n"
-                  "stat ro 0 mode 5 links 1 size 3 0 time 20 23 7 14 13 45 37 0\n"
-                  "stat none -1 mode 99 links 1 size 3 0\n"  // the rest as the last stat left it
-                  "spawn mode 0: -1\n"
-                  "spawn: 7\n"
-                  "exit code: 5\n"
-                  "no program: -1\n"
-                  "back 0\n"
-                  "fork -1 kill -1 pipe -1 wait -1 fini 0\n");
+  EXPECT_EQ(names, (std::multiset<std::string>{". 1", ".. 2", "a 1", "LONGNAME.DAT 12", "sub 3", ". 1",
+                                               ".. 2", "a 1", "LONG 4", "sub 3"}));
+  EXPECT_EQ(rest,
+            "init 0\n"
+            "opendir 0\n"
+            "after the end -1 -1\n"
+            "missing -1\n"
+            "64th 63 65th -1\n"
+            "closedir 0 opendir 7\n"
+            "init 0 opendir 0\n"
+            "getdir 64: -1\n"
+            "chdir 0\n"
+            "getdir 65: " +
+                std::to_string(std::strlen(real) + 9) + " " + real +
+                "/tree/sub\n"
+                "chdir 0 -1\n"
+                "mkdir 0 -1 rmdir 0 -1\n"
+                "stat tree 0 mode 15 links " +
+                std::to_string(tree.st_nlink) + " size " + std::to_string(tree.st_size & 0xFFFF) + " " +
+                std::to_string(tree.st_size >> 16) +
+                " time 20 23 7 14 13 45 37 0\n"
+                "stat big 0 mode 7 links 1 size 4464 1 time 20 23 7 14 13 45 37 0\n"
+                "stat ro 0 mode 5 links 1 size 3 0 time 20 23 7 14 13 45 37 0\n"
+                "stat none -1 mode 99 links 1 size 3 0\n"  // the rest as the last stat left it
+                "spawn mode 0: -1\n"
+                "spawn: 7\n"
+                "exit code: 5\n"
+                "no program: -1\n"
+                "back 0\n"
+                "fork -1 kill -1 pipe -1 wait -1 fini 0\n");
   EXPECT_EQ(read_file(dir.file("args")), ARGS_PROBE "|x y|*|");
   EXPECT_EQ(read_file(dir.file("log")), "redirected\n");
   int t[8];

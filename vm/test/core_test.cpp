@@ -11,8 +11,22 @@ using vek::test::read_file;
 using vek::test::write_file;
 
 enum Service {
-  kBpw = 1, kMemcopy, kMemcomp, kMemfill, kMemscan, kGetarg, kGetenv, kOpen, kRead, kWrite,
-  kNewline, kSeek, kClose, kRename, kRemove, kCvalist,
+  kBpw = 1,
+  kMemcopy,
+  kMemcomp,
+  kMemfill,
+  kMemscan,
+  kGetarg,
+  kGetenv,
+  kOpen,
+  kRead,
+  kWrite,
+  kNewline,
+  kSeek,
+  kClose,
+  kRename,
+  kRemove,
+  kCvalist,
 };
 
 // Calls the services by name (binding them with the CMAP they need) or by
@@ -49,7 +63,10 @@ TEST_P(CoreServices, BlocksOfBytes) {
   Program p;
   Core core(p, GetParam());
   uint16_t digits = p.str("0123456789"), a = p.str("\x61\x01"), b = p.str("\xE1\xFF");
-  uint16_t scan = p.str("ab\xE9" "c"), buf = p.vec(4);
+  uint16_t scan = p.str(
+               "ab\xE9"
+               "c"),
+           buf = p.vec(4);
   uint16_t src = p.label(), dest = p.label();
   p.b.op(DLAB, src).op(DATA, 0x1111).op(DATA, 0x2222).op(DLAB, dest).op(DATA, 0).op(DATA, 0);
   core.call(kBpw, {}).out();
@@ -69,9 +86,9 @@ TEST_P(CoreServices, BlocksOfBytes) {
   p.halt();
   RunResult r = run(p.bytes());
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, word(2) + word(0) + "00123456789" + word(-128) + word(1 - 255) + word(0) +
-                       word(0) + word(0) + std::string("AAA\0", 4) + word(2) + word(2) + word(-1) +
-                       word(-1) + word(0) + "\x11\x11\x22\x22" + word(0) + "\x11\x11\x22\x22");
+  EXPECT_EQ(r.out, word(2) + word(0) + "00123456789" + word(-128) + word(1 - 255) + word(0) + word(0) +
+                       word(0) + std::string("AAA\0", 4) + word(2) + word(2) + word(-1) + word(-1) + word(0) +
+                       "\x11\x11\x22\x22" + word(0) + "\x11\x11\x22\x22");
 }
 
 TEST_P(CoreServices, ArgumentsAndEnvironment) {
@@ -103,11 +120,11 @@ TEST_P(CoreServices, ArgumentsAndEnvironment) {
   EXPECT_EQ(r.err, "");
   std::string path = dir.file("prog.vx");
   ASSERT_LT(path.size(), 80u);
-  std::string head = word(5) + std::string("first\0", 6) + word(3) + std::string("012\0", 4) +
-                     word(-1) + std::string("\0#", 2) + word(-1) + std::string("\0#", 2) +
-                     word(-1) + "##" +  // size 0 stores nothing
-                     word(5) + std::string("value\0", 6) + word(3) + std::string("val\0", 4) +
-                     word(-1) + std::string("\0#", 2) + word(-1) + "##";
+  std::string head = word(5) + std::string("first\0", 6) + word(3) + std::string("012\0", 4) + word(-1) +
+                     std::string("\0#", 2) + word(-1) + std::string("\0#", 2) + word(-1) +
+                     "##" +  // size 0 stores nothing
+                     word(5) + std::string("value\0", 6) + word(3) + std::string("val\0", 4) + word(-1) +
+                     std::string("\0#", 2) + word(-1) + "##";
   EXPECT_EQ(r.out.substr(0, head.size()), head);
   // Argument 0 is the program file as given.
   EXPECT_EQ(r.out.substr(head.size(), 2 + path.size() + 1),
@@ -164,11 +181,11 @@ TEST_P(CoreServices, Files) {
   EXPECT_EQ(r.err, "");
   ASSERT_GE(r.out.size(), 2u);
   EXPECT_GT(words(r.out)[0], 2);  // a new handle
-  EXPECT_EQ(r.out.substr(2),
-            word(12) + word(0) + word(5) + "hello" + word(0) + word(5) + "world" + word(1) + "!" +
-                word(0) + word(0) + word(3) + "ld!" + word(0) + word(0) + word(0) + word(2) + "d!" +
-                word(-1) + word(0) + word(-1) + word(1) + word(1) + word(-1) + word(-1) + word(-1) +
-                word(-1) + word(-1) + word(0) + word(13) + "Jello world!J" + word(0) + word(-1));
+  EXPECT_EQ(r.out.substr(2), word(12) + word(0) + word(5) + "hello" + word(0) + word(5) + "world" + word(1) +
+                                 "!" + word(0) + word(0) + word(3) + "ld!" + word(0) + word(0) + word(0) +
+                                 word(2) + "d!" + word(-1) + word(0) + word(-1) + word(1) + word(1) +
+                                 word(-1) + word(-1) + word(-1) + word(-1) + word(-1) + word(0) + word(13) +
+                                 "Jello world!J" + word(0) + word(-1));
   EXPECT_FALSE(vek::test::exists(dir.file("f.txt")));
   EXPECT_FALSE(vek::test::exists(dir.file("h.txt")));
   EXPECT_EQ(read_file(dir.file("g.txt")), "");

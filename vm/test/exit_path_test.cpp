@@ -37,13 +37,12 @@ int32_t end_run(Machine& m, const Arg* args) { m.leave(args[0].n); }
 TEST(ExitPath, HaltFaultAndExtensionRunTheHooks) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   using vek::vcode::NUM;
-  EXPECT_EXIT(run_text(Builder().op(vek::vcode::HALT, 5)), ::testing::ExitedWithCode(5),
-              "^restored\n$");
+  EXPECT_EXIT(run_text(Builder().op(vek::vcode::HALT, 5)), ::testing::ExitedWithCode(5), "^restored\n$");
   EXPECT_EXIT(run_text(Builder().op(NUM, 9).op(NUM, 0).op(vek::vcode::ICALL, 1)),
               ::testing::ExitedWithCode(9), "^restored\n$");
   // The hook runs before the report is written.
-  EXPECT_EXIT(run_text(Builder().op(NUM, 1).op(NUM, 0).op(vek::vcode::MOD)),
-              ::testing::ExitedWithCode(2), "^restored\nVKX core fault: divide by zero\n");
+  EXPECT_EXIT(run_text(Builder().op(NUM, 1).op(NUM, 0).op(vek::vcode::MOD)), ::testing::ExitedWithCode(2),
+              "^restored\nVKX core fault: divide by zero\n");
 }
 
 }  // namespace

@@ -13,20 +13,48 @@ TEST(Interpreter, Operators) {
     Op op;
     int a, b, expect;
   } cases[] = {
-      {MUL, 300, 300, 24464},     {UMUL, -2, 3, -6},           {DIV, -7, 2, -3},
-      {DIV, 7, -2, -3},           {DIV, -32768, -1, -32768},   {UDIV, -7, 2, 32764},
-      {MOD, -1, 10, 5},           {MOD, 7, -1, 7},             {ADD, 32767, 1, -32768},
-      {SUB, -32768, 1, 32767},    {BAND, 0x0F0F, 0x00FF, 0x0F}, {BOR, 0x0F0F, 0x00FF, 0x0FFF},
-      {BXOR, 0x0F0F, 0x00FF, 0x0FF0}, {BSHL, 1, 15, -32768},   {BSHL, 1, 16, 0},
-      {BSHL, 3, 0x0101, 6},       {BSHL, 1, -1, 0},            {BSHR, -1, 15, 1},
-      {BSHR, -1, 1, 32767},       {BSHR, -32768, 16, 0},       {EQU, 5, 5, -1},
-      {EQU, 5, 6, 0},             {NEQU, 5, 6, -1},            {NEQU, 5, 5, 0},
-      {LESS, -1, 1, -1},          {ULESS, -1, 1, 0},           {GRTR, 1, -1, -1},
-      {UGRTR, 1, -1, 0},          {LTEQ, 2, 2, -1},            {LTEQ, 3, 2, 0},
-      {GTEQ, -3, 2, 0},           {UGTEQ, -3, 2, -1},          {ULTEQ, 2, 2, -1},
-      {ULTEQ, -1, 2, 0},          {NORM, 100, 3, 106},         {NORMB, 100, 3, 103},
-      {NEG, 5, kUnary, -5},       {NEG, -32768, kUnary, -32768}, {LNOT, 0, kUnary, -1},
-      {LNOT, 7, kUnary, 0},       {BNOT, 0, kUnary, -1},       {BNOT, 0xFF, kUnary, -256},
+      {MUL, 300, 300, 24464},
+      {UMUL, -2, 3, -6},
+      {DIV, -7, 2, -3},
+      {DIV, 7, -2, -3},
+      {DIV, -32768, -1, -32768},
+      {UDIV, -7, 2, 32764},
+      {MOD, -1, 10, 5},
+      {MOD, 7, -1, 7},
+      {ADD, 32767, 1, -32768},
+      {SUB, -32768, 1, 32767},
+      {BAND, 0x0F0F, 0x00FF, 0x0F},
+      {BOR, 0x0F0F, 0x00FF, 0x0FFF},
+      {BXOR, 0x0F0F, 0x00FF, 0x0FF0},
+      {BSHL, 1, 15, -32768},
+      {BSHL, 1, 16, 0},
+      {BSHL, 3, 0x0101, 6},
+      {BSHL, 1, -1, 0},
+      {BSHR, -1, 15, 1},
+      {BSHR, -1, 1, 32767},
+      {BSHR, -32768, 16, 0},
+      {EQU, 5, 5, -1},
+      {EQU, 5, 6, 0},
+      {NEQU, 5, 6, -1},
+      {NEQU, 5, 5, 0},
+      {LESS, -1, 1, -1},
+      {ULESS, -1, 1, 0},
+      {GRTR, 1, -1, -1},
+      {UGRTR, 1, -1, 0},
+      {LTEQ, 2, 2, -1},
+      {LTEQ, 3, 2, 0},
+      {GTEQ, -3, 2, 0},
+      {UGTEQ, -3, 2, -1},
+      {ULTEQ, 2, 2, -1},
+      {ULTEQ, -1, 2, 0},
+      {NORM, 100, 3, 106},
+      {NORMB, 100, 3, 103},
+      {NEG, 5, kUnary, -5},
+      {NEG, -32768, kUnary, -32768},
+      {LNOT, 0, kUnary, -1},
+      {LNOT, 7, kUnary, 0},
+      {BNOT, 0, kUnary, -1},
+      {BNOT, 0xFF, kUnary, -256},
   };
   Program p;
   std::vector<int> expected;
@@ -42,11 +70,11 @@ TEST(Interpreter, Operators) {
 
 TEST(Interpreter, StackWordsAndTheResultRegister) {
   Program p;
-  p.num(1).num(2).op(SWAP).out().out();            // 1 2
-  p.num(3).op(DUP).out().out();                    // 3 3
-  p.num(42).op(POP).num(7).op(CLEAN, 0).out().out();  // RR pushed over 7: 42 7
+  p.num(1).num(2).op(SWAP).out().out();                                    // 1 2
+  p.num(3).op(DUP).out().out();                                            // 3 3
+  p.num(42).op(POP).num(7).op(CLEAN, 0).out().out();                       // RR pushed over 7: 42 7
   p.num(43).op(POP).num(8).op(CLEAN, 0).op(POP).op(CLEAN, 0).out().out();  // unchanged: 43 8
-  p.num(1).num(2).num(3).num(99).op(POP).op(CLEAN, 2).out().out();  // 99 1
+  p.num(1).num(2).num(3).num(99).op(POP).op(CLEAN, 2).out().out();         // 99 1
   p.halt();
   EXPECT_EQ(run_words(p), (std::vector<int>{1, 2, 3, 3, 42, 7, 43, 8, 99, 1}));
 }
@@ -59,12 +87,10 @@ TEST(Interpreter, ConditionalJumps) {
     std::vector<int> operands;
     std::vector<int> expect;
   } cases[] = {
-      {BRF, {0}, {2, 7}},        {BRF, {5}, {1, 7}},        {BRT, {0}, {1, 7}},
-      {BRT, {-1}, {2, 7}},       {NBRF, {0}, {2, 0, 7}},    {NBRF, {5}, {1, 5, 7}},
-      {NBRT, {0}, {1, 0, 7}},    {NBRT, {5}, {2, 5, 7}},    {UNEXT, {3, 3}, {2, 7}},
-      {UNEXT, {2, 3}, {1, 7}},   {UNEXT, {-1, 1}, {1, 7}},  {UNEXT, {1, -1}, {2, 7}},
-      {DNEXT, {3, 3}, {2, 7}},   {DNEXT, {4, 3}, {1, 7}},   {DNEXT, {-1, 1}, {2, 7}},
-      {DNEXT, {1, -1}, {1, 7}},
+      {BRF, {0}, {2, 7}},      {BRF, {5}, {1, 7}},      {BRT, {0}, {1, 7}},       {BRT, {-1}, {2, 7}},
+      {NBRF, {0}, {2, 0, 7}},  {NBRF, {5}, {1, 5, 7}},  {NBRT, {0}, {1, 0, 7}},   {NBRT, {5}, {2, 5, 7}},
+      {UNEXT, {3, 3}, {2, 7}}, {UNEXT, {2, 3}, {1, 7}}, {UNEXT, {-1, 1}, {1, 7}}, {UNEXT, {1, -1}, {2, 7}},
+      {DNEXT, {3, 3}, {2, 7}}, {DNEXT, {4, 3}, {1, 7}}, {DNEXT, {-1, 1}, {2, 7}}, {DNEXT, {1, -1}, {1, 7}},
   };
   Program p;
   std::vector<int> expected;
@@ -112,8 +138,8 @@ TEST(Interpreter, WordAccessesAtOddAddressesReachTheEvenWord) {
   p.op(CLAB, method).op(MHDR).op(LDI, 0).out();
   p.num(0x4444).op(SAVI, 0).op(INCI, 0, 1).op(LDI, 0).out().op(LDI, 1).out().op(ENDM);
   p.op(CLAB, after).halt();
-  EXPECT_EQ(run_words(p), (std::vector<int>{0x1234, 0x1111, 0x1112, 0x11, 0x2212, 0x2212, 0x3333,
-                                            0x3333, 0x4445, 0x5678, 0x4445, 0x45, 0x44}));
+  EXPECT_EQ(run_words(p), (std::vector<int>{0x1234, 0x1111, 0x1112, 0x11, 0x2212, 0x2212, 0x3333, 0x3333,
+                                            0x4445, 0x5678, 0x4445, 0x45, 0x44}));
 }
 
 TEST(Interpreter, ProceduresFramesAndResults) {
@@ -182,8 +208,7 @@ TEST(Interpreter, RunFaultsReportRegistersAndCode) {
        "illegal opcode\nIP=1, SP=63488, FP=63488, RR=0, SELF=0\nEtext=1, Edata=0\n"},
       {"opcode 0xD9 and its operand", init().byte(0xD9).word(1),
        "illegal opcode\nIP=3, SP=63488, FP=63488, RR=0, SELF=0\nEtext=3, Edata=0\n"},
-      {"CLAB reached inside an operand",
-       init().op(NUM, 5).op(CALR).op(NUM, 0x82).op(HALT, 0),
+      {"CLAB reached inside an operand", init().op(NUM, 5).op(CALR).op(NUM, 0x82).op(HALT, 0),
        "illegal opcode\nIP=8, SP=63486, FP=63488, RR=0, SELF=0\nEtext=10, Edata=0\n"},
       {"running past Etext", init().op(NUM, 1),
        "illegal opcode\nIP=4, SP=63486, FP=63488, RR=0, SELF=0\nEtext=3, Edata=0\n"},
@@ -222,8 +247,16 @@ TEST(Interpreter, RunFaultsReportRegistersAndCode) {
        "Code: ICALX -2 (65534)\n"},
       // Receiver 7; a fault in the method shows FP, SELF and a negative RR.
       {"fault inside a method",
-       init().op(NUM, 7).op(CALL, 1).op(CLAB, 1).op(MHDR).op(NUM, 0xFFFB).op(POP).op(NUM, 1)
-           .op(NUM, 0).op(MOD),
+       init()
+           .op(NUM, 7)
+           .op(CALL, 1)
+           .op(CLAB, 1)
+           .op(MHDR)
+           .op(NUM, 0xFFFB)
+           .op(POP)
+           .op(NUM, 1)
+           .op(NUM, 0)
+           .op(MOD),
        "divide by zero\nIP=18, SP=63476, FP=63482, RR=-5, SELF=7\nEtext=18, Edata=0\n"
        "Code: MOD\n"},
   };
@@ -253,7 +286,7 @@ TEST(Interpreter, HaltEndsWithTheLowByteOfItsOperand) {
 TEST(Interpreter, SysAndIcallLeaveTheStackAndSetRr) {
   Program p;
   p.num(123).num(9).op(POP).num(0).op(SYS, 0).op(CLEAN, 1).out();  // SYS 0: RR 0
-  p.num(0).op(SYS, 1).op(CLEAN, 1).out().out();                      // 2, then the 123 below
+  p.num(0).op(SYS, 1).op(CLEAN, 1).out().out();                    // 2, then the 123 below
   p.halt();
   EXPECT_EQ(run_words(p), (std::vector<int>{0, 2, 123}));
 }
@@ -278,8 +311,10 @@ TEST(Interpreter, IcallArgumentsTheCmapLeavesOutAreZero) {
   // The first call of a run, to vek_write with a CMAP of one argument: the
   // handle, buffer and count it does not get are 0, so it writes nothing
   // (a fuzzer's input; before, the procedure read arguments never set).
-  const std::string first("\xCD\x07\x00\xC1\x00\xD3\x0A\x00\x09\x00vek_write"
-                          "\xD5\x01\x00\x00\x00\xCA\x0A\x00", 27);
+  const std::string first(
+      "\xCD\x07\x00\xC1\x00\xD3\x0A\x00\x09\x00vek_write"
+      "\xD5\x01\x00\x00\x00\xCA\x0A\x00",
+      27);
   RunResult r = run(first);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");

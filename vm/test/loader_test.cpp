@@ -38,25 +38,18 @@ TEST(Loader, FaultsWhileLoading) {
       {"jump never resolved", start().op(JUMP, 77).op(HALT, 0), "undefined label: 77"},
       {"CREF never resolved", start().op(CREF, 78), "undefined label: 78"},
       {"text full", start().raw(std::string(63488, '\0')).op(GLUE), "text segment overflow"},
-      {"operand beyond the text", start().raw(std::string(63487, '\0')).op(NUM, 1),
-       "text segment overflow"},
+      {"operand beyond the text", start().raw(std::string(63487, '\0')).op(NUM, 1), "text segment overflow"},
       {"DATA beyond the data", start().op(VEC, 31743).op(DATA, 1), "data segment overflow"},
-      {"CREF beyond the data", start().op(VEC, 31743).op(CLAB, 5).op(CREF, 5),
-       "data segment overflow"},
+      {"CREF beyond the data", start().op(VEC, 31743).op(CLAB, 5).op(CREF, 5), "data segment overflow"},
       {"VEC beyond the data", start().op(VEC, 31744), "data segment overflow"},
       {"STR NUL beyond the data", start().op(VEC, 31742).str(STR, "ab"), "data segment overflow"},
-      {"interface ID 256", start().name(IPROC, 256, "vek_bpw"),
-       "interface ID out of range: vek_bpw"},
+      {"interface ID 256", start().name(IPROC, 256, "vek_bpw"), "interface ID out of range: vek_bpw"},
       {"interface collision", start().name(IPROC, 3, "vek_memcopy").name(IPROC, 3, "vek_memcomp"),
        "internal error: interface collision: vek_memcomp"},
-      {"unknown core name", start().name(IPROC, 1, "vek_nothing"),
-       "unsupported interface: vek_nothing"},
-      {"unknown System name", start().name(IPROC, 1, "system_stat"),
-       "unsupported interface: system_stat"},
-      {"unknown TTYCtl name", start().name(IPROC, 1, "ttyctl_getc"),
-       "unsupported interface: ttyctl_getc"},
-      {"names compare exactly", start().name(IPROC, 1, "VEK_WRITE"),
-       "unsupported interface: VEK_WRITE"},
+      {"unknown core name", start().name(IPROC, 1, "vek_nothing"), "unsupported interface: vek_nothing"},
+      {"unknown System name", start().name(IPROC, 1, "system_stat"), "unsupported interface: system_stat"},
+      {"unknown TTYCtl name", start().name(IPROC, 1, "ttyctl_getc"), "unsupported interface: ttyctl_getc"},
+      {"names compare exactly", start().name(IPROC, 1, "VEK_WRITE"), "unsupported interface: VEK_WRITE"},
       {"CMAP first", start().op(CMAP, 1, 0), "CMAP without IPROC"},
       {"EXT", start().name(EXT, 1, "m_proc"), "unresolved external reference: m_proc"},
       {"IREF", start().name(IREF, 2, "vek_open"), "unresolved interface reference: vek_open"},
@@ -175,8 +168,7 @@ TEST(Loader, RepeatedIprocKeepsTheBindingAndTakesTheNextCmap) {
   p.icall(2, {}).halt();
   RunResult r = run(p.bytes());
   EXPECT_EQ(r.out, std::string("\0\0zzz\0", 6));
-  EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
-            "VKX core fault: too many arguments in ICALL: vek_bpw");
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "VKX core fault: too many arguments in ICALL: vek_bpw");
 }
 
 TEST(Loader, MissingBytesAtTheEndReadAsFF) {

@@ -56,9 +56,7 @@ Program& Program::out() {
   return icall(kWrite, {1, Val::addr(scratch_), 2}).op(POP);
 }
 
-Program& Program::print(uint16_t label, int n) {
-  return icall(kWrite, {1, Val::addr(label), n}).op(POP);
-}
+Program& Program::print(uint16_t label, int n) { return icall(kWrite, {1, Val::addr(label), n}).op(POP); }
 
 std::vector<int> words(std::string_view out) {
   std::vector<int> w;
@@ -67,12 +65,10 @@ std::vector<int> words(std::string_view out) {
   return w;
 }
 
-std::string word(int v) {
-  return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)};
-}
+std::string word(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; }
 
-RunResult run_in(const TempDir& dir, const std::string& program,
-                 const std::vector<std::string>& args, RunOptions options) {
+RunResult run_in(const TempDir& dir, const std::string& program, const std::vector<std::string>& args,
+                 RunOptions options) {
   vek::test::write_file(dir.file("prog.vx"), program);
   std::vector<std::string> argv{vek::test::tool("vkx"), dir.file("prog.vx")};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -81,8 +77,7 @@ RunResult run_in(const TempDir& dir, const std::string& program,
   return vek::test::run(argv, {}, options);
 }
 
-RunResult run(const std::string& program, const std::vector<std::string>& args,
-              RunOptions options) {
+RunResult run(const std::string& program, const std::vector<std::string>& args, RunOptions options) {
   TempDir dir;
   return run_in(dir, program, args, options);
 }

@@ -43,8 +43,14 @@ class Program {
  public:
   Program();
 
-  Program& op(Op o) { b.op(o); return *this; }
-  Program& op(Op o, int a) { b.op(o, static_cast<uint16_t>(a)); return *this; }
+  Program& op(Op o) {
+    b.op(o);
+    return *this;
+  }
+  Program& op(Op o, int a) {
+    b.op(o, static_cast<uint16_t>(a));
+    return *this;
+  }
   Program& op(Op o, int a, int c) {
     b.op(o, static_cast<uint16_t>(a), static_cast<uint16_t>(c));
     return *this;
@@ -86,10 +92,9 @@ std::vector<int> words(std::string_view out);
 std::string word(int v);
 
 // Runs the program as dir/prog.vx, in dir, with the arguments after it.
-RunResult run_in(const TempDir& dir, const std::string& program,
-                 const std::vector<std::string>& args = {}, RunOptions options = {});
-RunResult run(const std::string& program, const std::vector<std::string>& args = {},
-              RunOptions options = {});
+RunResult run_in(const TempDir& dir, const std::string& program, const std::vector<std::string>& args = {},
+                 RunOptions options = {});
+RunResult run(const std::string& program, const std::vector<std::string>& args = {}, RunOptions options = {});
 // Runs a program that must not fault and returns the words it wrote.
 std::vector<int> run_words(const Program& p);
 

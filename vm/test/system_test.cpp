@@ -21,18 +21,27 @@ using vek::test::write_file;
 
 struct System {
   explicit System(Program& p)
-      : spawn(p.bind("system__spawn", 3, 3)), stat(p.bind("system__stat", 2, 3)),
-        chdir(p.bind("system_chdir", 1, 1)), closedir(p.bind("system_closedir", 1, 0)),
-        dup(p.bind("system_dup", 1, 0)), dup2(p.bind("system_dup2", 2, 0)),
-        fini(p.bind("system_fini", 0, 0)), fork(p.bind("system_fork", 0, 0)),
-        getdir(p.bind("system_getdir", 2, 1)), init(p.bind("system_init", 0, 0)),
-        kill(p.bind("system_kill", 2, 0)), mkdir(p.bind("system_mkdir", 1, 1)),
-        opendir(p.bind("system_opendir", 1, 1)), pipe(p.bind("system_pipe", 1, 1)),
-        rdchk(p.bind("system_rdchk", 1, 0)), readdir(p.bind("system_readdir", 3, 2)),
-        rmdir(p.bind("system_rmdir", 1, 1)), time(p.bind("system_time", 1, 1)),
+      : spawn(p.bind("system__spawn", 3, 3)),
+        stat(p.bind("system__stat", 2, 3)),
+        chdir(p.bind("system_chdir", 1, 1)),
+        closedir(p.bind("system_closedir", 1, 0)),
+        dup(p.bind("system_dup", 1, 0)),
+        dup2(p.bind("system_dup2", 2, 0)),
+        fini(p.bind("system_fini", 0, 0)),
+        fork(p.bind("system_fork", 0, 0)),
+        getdir(p.bind("system_getdir", 2, 1)),
+        init(p.bind("system_init", 0, 0)),
+        kill(p.bind("system_kill", 2, 0)),
+        mkdir(p.bind("system_mkdir", 1, 1)),
+        opendir(p.bind("system_opendir", 1, 1)),
+        pipe(p.bind("system_pipe", 1, 1)),
+        rdchk(p.bind("system_rdchk", 1, 0)),
+        readdir(p.bind("system_readdir", 3, 2)),
+        rmdir(p.bind("system_rmdir", 1, 1)),
+        time(p.bind("system_time", 1, 1)),
         wait(p.bind("system_wait", 1, 1)) {}
-  uint16_t spawn, stat, chdir, closedir, dup, dup2, fini, fork, getdir, init, kill, mkdir,
-      opendir, pipe, rdchk, readdir, rmdir, time, wait;
+  uint16_t spawn, stat, chdir, closedir, dup, dup2, fini, fork, getdir, init, kill, mkdir, opendir, pipe,
+      rdchk, readdir, rmdir, time, wait;
 };
 
 // Reads the words and blocks a program wrote, in order.
@@ -148,9 +157,9 @@ TEST(System, CurrentDirectory) {
   p.icall(s.chdir, {Val::addr(missing)}).out().icall(s.chdir, {Val::addr(p.str(".."))}).out();
   p.icall(s.rmdir, {Val::addr(sub)}).out().icall(s.rmdir, {Val::addr(sub)}).out().halt();
   std::string out = run_clean(dir, p).out;
-  EXPECT_EQ(out, word(-1) + "...." + word(n - 5) + here + std::string("\0....", 5) + word(0) +
-                     word(-1) + word(0) + word(n - 1) + here + "/sub" + std::string(1, '\0') +
-                     word(-1) + word(0) + word(0) + word(-1));
+  EXPECT_EQ(out, word(-1) + "...." + word(n - 5) + here + std::string("\0....", 5) + word(0) + word(-1) +
+                     word(0) + word(n - 1) + here + "/sub" + std::string(1, '\0') + word(-1) + word(0) +
+                     word(0) + word(-1));
 }
 
 std::string be(uint32_t v) { return {static_cast<char>(v >> 8 & 0xFF), static_cast<char>(v & 0xFF)}; }
@@ -161,7 +170,8 @@ TEST(System, StatusOfAFileADirectoryAndAReadOnlyFile) {
   write_file(dir.file("ro"), "abc");
   chmod(dir.file("ro").c_str(), 0444);
   mkdir(dir.file("sub").c_str(), 0755);
-  for (const char* f : {"big", "ro", "sub"}) vek::system_test::set_mtime(dir.file(f), 2023, 7, 14, 13, 45, 37);
+  for (const char* f : {"big", "ro", "sub"})
+    vek::system_test::set_mtime(dir.file(f), 2023, 7, 14, 13, 45, 37);
   Program p;
   System s(p);
   uint16_t rec = p.vec(13);
@@ -178,8 +188,7 @@ TEST(System, StatusOfAFileADirectoryAndAReadOnlyFile) {
     std::string expected = be(static_cast<uint32_t>(st.st_dev)) + be(static_cast<uint32_t>(st.st_ino)) +
                            std::string(1, '\0') + static_cast<char>(mode) +
                            be(static_cast<uint32_t>(st.st_nlink)) + be(st.st_uid) + be(st.st_gid) +
-                           be(static_cast<uint32_t>(st.st_rdev)) +
-                           be(static_cast<uint32_t>(st.st_size)) +
+                           be(static_cast<uint32_t>(st.st_rdev)) + be(static_cast<uint32_t>(st.st_size)) +
                            be(static_cast<uint32_t>(st.st_size >> 16)) + std::string(date, 8);
     EXPECT_EQ(vek::test::escaped(o.bytes(26)), vek::test::escaped(expected));
   }

@@ -18,17 +18,26 @@ using vek::test::Cursor;
 
 struct TtyCtl {
   explicit TtyCtl(Program& p)
-      : clear(p.bind("ttyctl_clear", 0, 0)), clreol(p.bind("ttyctl_clreol", 0, 0)),
-        color(p.bind("ttyctl_color", 1, 0)), colors(p.bind("ttyctl_colors", 0, 0)),
-        columns(p.bind("ttyctl_columns", 0, 0)), fini(p.bind("ttyctl_fini", 0, 0)),
-        init(p.bind("ttyctl_init", 0, 0)), lines(p.bind("ttyctl_lines", 0, 0)),
-        mode(p.bind("ttyctl_mode", 1, 0)), move(p.bind("ttyctl_move", 2, 0)),
-        query(p.bind("ttyctl_query", 0, 0)), readc(p.bind("ttyctl_readc", 0, 0)),
-        rscroll(p.bind("ttyctl_rscroll", 2, 0)), scroll(p.bind("ttyctl_scroll", 2, 0)),
-        writec(p.bind("ttyctl_writec", 1, 0)), writes(p.bind("ttyctl_writes", 1, 1)), p(p) {}
+      : clear(p.bind("ttyctl_clear", 0, 0)),
+        clreol(p.bind("ttyctl_clreol", 0, 0)),
+        color(p.bind("ttyctl_color", 1, 0)),
+        colors(p.bind("ttyctl_colors", 0, 0)),
+        columns(p.bind("ttyctl_columns", 0, 0)),
+        fini(p.bind("ttyctl_fini", 0, 0)),
+        init(p.bind("ttyctl_init", 0, 0)),
+        lines(p.bind("ttyctl_lines", 0, 0)),
+        mode(p.bind("ttyctl_mode", 1, 0)),
+        move(p.bind("ttyctl_move", 2, 0)),
+        query(p.bind("ttyctl_query", 0, 0)),
+        readc(p.bind("ttyctl_readc", 0, 0)),
+        rscroll(p.bind("ttyctl_rscroll", 2, 0)),
+        scroll(p.bind("ttyctl_scroll", 2, 0)),
+        writec(p.bind("ttyctl_writec", 1, 0)),
+        writes(p.bind("ttyctl_writes", 1, 1)),
+        p(p) {}
   Program& write(std::string_view s) { return p.icall(writes, {Val::addr(p.str(s))}).op(POP); }
-  uint16_t clear, clreol, color, colors, columns, fini, init, lines, mode, move, query, readc,
-      rscroll, scroll, writec, writes;
+  uint16_t clear, clreol, color, colors, columns, fini, init, lines, mode, move, query, readc, rscroll,
+      scroll, writec, writes;
   Program& p;
 };
 
@@ -41,7 +50,10 @@ struct ConsoleCase {
 
 TEST(TtyCtl, ConsoleOutputBandsAndTheSavedCursor) {
   const std::string x80(80, 'x'), z80(80, 'z');
-  auto six = [](TtyCtl& t) { t.write("r0\r\nr1\r\nr2\r\nr3\r\nr4\r\nr5").icall(t.move, {2, 2}); t.write("zz"); };
+  auto six = [](TtyCtl& t) {
+    t.write("r0\r\nr1\r\nr2\r\nr3\r\nr4\r\nr5").icall(t.move, {2, 2});
+    t.write("zz");
+  };
   std::vector<std::string> bottom(25);
   bottom[23] = "last";
   bottom[24] = "    next";
@@ -53,27 +65,64 @@ TEST(TtyCtl, ConsoleOutputBandsAndTheSavedCursor) {
       {"tab is a glyph", [](TtyCtl& t) { t.write("a\tb"); }, {"a○b"}, {3, 0}},
       {"wrap", [&](TtyCtl& t) { t.write(x80 + "y"); }, {x80, "y"}, {1, 1}},
       {"LF on the last line scrolls",
-       [](TtyCtl& t) { t.write("top").icall(t.move, {0, 24}); t.write("last\nnext"); }, bottom, {8, 24}},
+       [](TtyCtl& t) {
+         t.write("top").icall(t.move, {0, 24});
+         t.write("last\nnext");
+       },
+       bottom,
+       {8, 24}},
       {"wrap on the last line scrolls",
-       [&](TtyCtl& t) { t.p.icall(t.move, {0, 24}); t.write(z80); }, wrapped, {0, 24}},
-      {"writec", [](TtyCtl& t) { t.p.icall(t.writec, {'W'}).op(POP).icall(t.writec, {0x141}).op(POP); },
-       {"WA"}, {2, 0}},
-      {"clreol", [](TtyCtl& t) { t.write("abcdefgh").icall(t.move, {3, 0}).icall(t.clreol, {}); },
-       {"abc"}, {3, 0}},
-      {"scroll a band", [&](TtyCtl& t) { six(t); t.p.icall(t.scroll, {1, 3}); },
-       {"r0", "r2zz", "r3", "", "r4", "r5"}, {2, 2}},
-      {"rscroll a band", [&](TtyCtl& t) { six(t); t.p.icall(t.rscroll, {1, 3}); },
-       {"r0", "", "r1", "r2zz", "r4", "r5"}, {2, 2}},
-      {"scroll the whole screen", [&](TtyCtl& t) { six(t); t.p.icall(t.scroll, {0, 24}); },
-       {"r1", "r2zz", "r3", "r4", "r5"}, {2, 2}},
-      {"a band outside the screen", [&](TtyCtl& t) { six(t); t.p.icall(t.scroll, {3, 25}); },
-       {"r0", "r1", "r2zz", "r3", "r4", "r5"}, {2, 2}},
+       [&](TtyCtl& t) {
+         t.p.icall(t.move, {0, 24});
+         t.write(z80);
+       },
+       wrapped,
+       {0, 24}},
+      {"writec",
+       [](TtyCtl& t) { t.p.icall(t.writec, {'W'}).op(POP).icall(t.writec, {0x141}).op(POP); },
+       {"WA"},
+       {2, 0}},
+      {"clreol",
+       [](TtyCtl& t) {
+         t.write("abcdefgh").icall(t.move, {3, 0}).icall(t.clreol, {});
+       },
+       {"abc"},
+       {3, 0}},
+      {"scroll a band",
+       [&](TtyCtl& t) {
+         six(t);
+         t.p.icall(t.scroll, {1, 3});
+       },
+       {"r0", "r2zz", "r3", "", "r4", "r5"},
+       {2, 2}},
+      {"rscroll a band",
+       [&](TtyCtl& t) {
+         six(t);
+         t.p.icall(t.rscroll, {1, 3});
+       },
+       {"r0", "", "r1", "r2zz", "r4", "r5"},
+       {2, 2}},
+      {"scroll the whole screen",
+       [&](TtyCtl& t) {
+         six(t);
+         t.p.icall(t.scroll, {0, 24});
+       },
+       {"r1", "r2zz", "r3", "r4", "r5"},
+       {2, 2}},
+      {"a band outside the screen",
+       [&](TtyCtl& t) {
+         six(t);
+         t.p.icall(t.scroll, {3, 25});
+       },
+       {"r0", "r1", "r2zz", "r3", "r4", "r5"},
+       {2, 2}},
       {"moves outside the screen are ignored",
        [](TtyCtl& t) {
          t.p.icall(t.move, {5, 5}).icall(t.move, {80, 0}).icall(t.move, {0, 25}).icall(t.move, {-1, 3});
          t.write("x");
        },
-       {"", "", "", "", "", "     x"}, {6, 5}},
+       {"", "", "", "", "", "     x"},
+       {6, 5}},
   };
   for (const ConsoleCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -100,12 +149,9 @@ TEST(TtyCtl, ColourModeFromAnsicolor) {
     int colors;
     std::set<std::string> yellow_on_blue;  // how 0x1E shows
   } cases[] = {
-      {{"-u", "ANSICOLOR"}, 0, {"30", "47"}},
-      {{"ANSICOLOR=NO"}, 0, {"30", "47"}},
-      {{"ANSICOLOR=No"}, 0, {"30", "47"}},
-      {{"ANSICOLOR=no"}, 0, {"30", "47"}},
-      {{"ANSICOLOR=y"}, 1, {"1", "33", "44"}},
-      {{"ANSICOLOR=nO"}, 1, {"1", "33", "44"}},
+      {{"-u", "ANSICOLOR"}, 0, {"30", "47"}},  {{"ANSICOLOR=NO"}, 0, {"30", "47"}},
+      {{"ANSICOLOR=No"}, 0, {"30", "47"}},     {{"ANSICOLOR=no"}, 0, {"30", "47"}},
+      {{"ANSICOLOR=y"}, 1, {"1", "33", "44"}}, {{"ANSICOLOR=nO"}, 1, {"1", "33", "44"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.env.back());
@@ -126,7 +172,8 @@ TEST(TtyCtl, ColourModeFromAnsicolor) {
     std::string s = pane.session->screen_with_attributes();
     EXPECT_TRUE(vek::test::shown_with(s, c.yellow_on_blue, "Yb")) << vek::test::escaped(s);
     EXPECT_TRUE(vek::test::shown_with(s, {"37", "40"}, "Nm")) << vek::test::escaped(s);
-    EXPECT_TRUE(vek::test::shown_with(s, c.colors ? std::set<std::string>{"31", "47"} : std::set<std::string>{"30", "47"}, "Rg"))
+    EXPECT_TRUE(vek::test::shown_with(
+        s, c.colors ? std::set<std::string>{"31", "47"} : std::set<std::string>{"30", "47"}, "Rg"))
         << vek::test::escaped(s);
     pane.session->keys({"x"});
     EXPECT_EQ(pane.ended(), std::make_pair(0, true));

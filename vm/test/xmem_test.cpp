@@ -9,10 +9,14 @@ namespace {
 
 struct XMem {
   explicit XMem(Program& p)
-      : alloc(p.bind("xmem_alloc", 1, 0)), fini(p.bind("xmem_fini", 0, 0)),
-        free(p.bind("xmem_free", 1, 0)), get(p.bind("xmem_get", 2, 0)),
-        init(p.bind("xmem_init", 0, 0)), put(p.bind("xmem_put", 3, 0)),
-        read(p.bind("xmem_read", 4, 4)), write(p.bind("xmem_write", 4, 4)),
+      : alloc(p.bind("xmem_alloc", 1, 0)),
+        fini(p.bind("xmem_fini", 0, 0)),
+        free(p.bind("xmem_free", 1, 0)),
+        get(p.bind("xmem_get", 2, 0)),
+        init(p.bind("xmem_init", 0, 0)),
+        put(p.bind("xmem_put", 3, 0)),
+        read(p.bind("xmem_read", 4, 4)),
+        write(p.bind("xmem_write", 4, 4)),
         copy(p.bind("xmem_copy", 4, 0)) {}
   uint16_t alloc, fini, free, get, init, put, read, write, copy;
 };
@@ -58,9 +62,9 @@ TEST(XMem, BytesAndCopies) {
   p.print(buf, 10);
   p.icall(x.fini, {}).out().icall(x.get, {0, 7}).out();  // blocks stay after fini
   p.halt();
-  EXPECT_EQ(run_ok(p).out, word(44) + word(44) + word(255) + word(255) + word(0) + word(0) +
-                               "0123456789" + word('9') + word(0) + word(0) + "0012345789" +
-                               word(0) + word(0) + "1234575789" + word(0) + word(44));
+  EXPECT_EQ(run_ok(p).out, word(44) + word(44) + word(255) + word(255) + word(0) + word(0) + "0123456789" +
+                               word('9') + word(0) + word(0) + "0012345789" + word(0) + word(0) +
+                               "1234575789" + word(0) + word(44));
 }
 
 TEST(XMem, AccessesBeyondABlockTouchNothing) {
@@ -81,9 +85,9 @@ TEST(XMem, AccessesBeyondABlockTouchNothing) {
   p.icall(x.read, {0, 0, 65530, 8}).out();
   p.icall(x.alloc, {0}).out().icall(x.get, {1, 0}).out();  // an empty block
   p.halt();
-  EXPECT_EQ(run_ok(p).out, word(0) + word(-1) + word(-1) + word(-1) + word(-1) + word(-1) +
-                               word(-1) + word(-1) + word(0) + "........" + word(0) + "ABCDEFGH" +
-                               word(-1) + word(1) + word(-1));
+  EXPECT_EQ(run_ok(p).out, word(0) + word(-1) + word(-1) + word(-1) + word(-1) + word(-1) + word(-1) +
+                               word(-1) + word(0) + "........" + word(0) + "ABCDEFGH" + word(-1) + word(1) +
+                               word(-1));
 }
 
 }  // namespace

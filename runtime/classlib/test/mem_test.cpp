@@ -147,8 +147,8 @@ TEST(MemDeathTest, BadReleasesEndTheProgram) {
     const char* what;
     int offset;  // in bytes from the start of the pool, or -1 for `other`
   } cases[] = {
-      {"twice", 2},          {"inside a block", 4}, {"at a header", 0},  {"odd address", 3},
-      {"the free rest", 16},    {"end marker", 98},    {"beyond", 100},     {"outside", -1},
+      {"twice", 2},          {"inside a block", 4}, {"at a header", 0}, {"odd address", 3},
+      {"the free rest", 16}, {"end marker", 98},    {"beyond", 100},    {"outside", -1},
   };
   for (const auto& c : cases) {
     uint16_t heap[50];
@@ -157,7 +157,8 @@ TEST(MemDeathTest, BadReleasesEndTheProgram) {
     pool.alloc(4);            // 3 words at 4
     if (c.offset == 2) pool.free(a);
     const void* p = c.offset < 0 ? static_cast<void*>(other) : reinterpret_cast<char*>(heap) + c.offset;
-    EXPECT_EXIT(pool.free(p), testing::ExitedWithCode(255), "^MEMORY: bad block in mem\\.free\\(\\)\r\n$") << c.what;
+    EXPECT_EXIT(pool.free(p), testing::ExitedWithCode(255), "^MEMORY: bad block in mem\\.free\\(\\)\r\n$")
+        << c.what;
   }
   uint16_t heap[4];
   Pool pool(heap, 8);

@@ -25,7 +25,7 @@ TEST(String, LengthCopyCompare) {
     const char* src;
     const char* expect;  // the 6 bytes of dest afterwards
   } ncopies[] = {
-      {0, "abc", "######"}, {-1, "abc", "######"}, {2, "abc", "a\0####"},
+      {0, "abc", "######"},  {-1, "abc", "######"},  {2, "abc", "a\0####"},
       {4, "abc", "abc\0##"}, {6, "abc", "abc\0#\0"}, {1, "", "\0#####"},
   };
   for (const auto& c : ncopies) {
@@ -39,7 +39,7 @@ TEST(String, LengthCopyCompare) {
     const char *a, *b;
     int expect;
   } compares[] = {
-      {"abc", "abc", 0}, {"", "", 0}, {"abc", "abd", -1}, {"abd", "abc", 1},
+      {"abc", "abc", 0},   {"", "", 0},        {"abc", "abd", -1},  {"abd", "abc", 1},
       {"ab", "abc", -'c'}, {"abc", "ab", 'c'}, {"a", "\xE1", -128}, {"\xFF", "\x01", -2},
   };
   for (const auto& c : compares) EXPECT_EQ(str::compare(c.a, c.b), c.expect) << c.a << " " << c.b;
@@ -68,13 +68,23 @@ TEST(String, NumToStr) {
     int radix;
     const char* expect;
   } cases[] = {
-      {0, 10, "0"},          {0, -10, "0"},       {static_cast<Word>(-5), 10, "65531"},
-      {static_cast<Word>(-5), -10, "-5"},         {0x8000, -10, "-32768"},
-      {65535, 10, "65535"},  {255, 16, "FF"},     {static_cast<Word>(-1), -16, "-1"},
-      {5, 2, "101"},         {65535, 2, "1111111111111111"}, {35, 8, "43"},
-      {7, 1, ""},            {7, 17, ""},         {7, 0, ""},
+      {0, 10, "0"},
+      {0, -10, "0"},
+      {static_cast<Word>(-5), 10, "65531"},
+      {static_cast<Word>(-5), -10, "-5"},
+      {0x8000, -10, "-32768"},
+      {65535, 10, "65535"},
+      {255, 16, "FF"},
+      {static_cast<Word>(-1), -16, "-1"},
+      {5, 2, "101"},
+      {65535, 2, "1111111111111111"},
+      {35, 8, "43"},
+      {7, 1, ""},
+      {7, 17, ""},
+      {7, 0, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(str::numtostr(c.value, c.radix), c.expect) << c.value << " " << c.radix;
+  for (const auto& c : cases)
+    EXPECT_EQ(str::numtostr(c.value, c.radix), c.expect) << c.value << " " << c.radix;
   char buf[8];
   EXPECT_EQ(str::numtostr(buf, 42, 10), buf);
   EXPECT_STREQ(buf, "42");
@@ -102,7 +112,7 @@ TEST(String, StrToNum) {
       {"1019", 2, 0, 5, 3},
       {"123", 17, 0, 0, 0},
       {"123", 0, 0, 0, 0},
-      {"123", 27, 0, 123, 3},  // 27 mod 17 is 10
+      {"123", 27, 0, 123, 3},    // 27 mod 17 is 10
       {"12", 10, 0xFFFF, 0, 0},  // a negative limit reads no digit
   };
   for (const auto& c : cases) {
@@ -161,7 +171,9 @@ TEST(String, Sscan) {
     if (strings)
       got = n == 0 ? "" : n == 1 ? s1 : s1 + "," + s2;
     else
-      got = n == 0 ? "" : n == 1 ? str::numtostr(w1, -10) : str::numtostr(w1, -10) + "," + str::numtostr(w2, -10);
+      got = n == 0   ? ""
+            : n == 1 ? str::numtostr(w1, -10)
+                     : str::numtostr(w1, -10) + "," + str::numtostr(w2, -10);
     EXPECT_EQ(got, c.got) << c.s << " / " << c.fmt;
   }
 }

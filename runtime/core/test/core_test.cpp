@@ -11,8 +11,8 @@
 #include "runtime/core/replace.h"
 
 using namespace vek;
-using vek::test::TempDir;
 using vek::test::read_file;
+using vek::test::TempDir;
 using vek::test::write_file;
 
 namespace {

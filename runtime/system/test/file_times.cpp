@@ -6,8 +6,7 @@
 
 namespace vek::system_test {
 
-void set_mtime(const std::string& path, int year, int month, int day, int hour, int minute,
-               int second) {
+void set_mtime(const std::string& path, int year, int month, int day, int hour, int minute, int second) {
   std::tm t{};
   t.tm_year = year - 1900;
   t.tm_mon = month - 1;

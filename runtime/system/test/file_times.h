@@ -9,8 +9,7 @@
 namespace vek::system_test {
 
 // Sets the last modification of path to the local time given.
-void set_mtime(const std::string& path, int year, int month, int day, int hour, int minute,
-               int second);
+void set_mtime(const std::string& path, int year, int month, int day, int hour, int minute, int second);
 
 // The time of seven record bytes: century, year, month, day, hour,
 // minute, second, taken as local time or as UTC.

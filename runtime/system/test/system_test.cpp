@@ -128,8 +128,7 @@ TEST(Directories, ThirtyTwoSlots) {
   EXPECT_EQ(sys.opendir(dir.path().c_str()), 5);
   EXPECT_EQ(sys.opendir(dir.path().c_str()), -1);
   char buf[8];
-  for (int bad : {-1, System::kSlots, 64})
-    EXPECT_EQ(sys.readdir(bad, buf, sizeof buf), -1) << bad;
+  for (int bad : {-1, System::kSlots, 64}) EXPECT_EQ(sys.readdir(bad, buf, sizeof buf), -1) << bad;
   EXPECT_EQ(sys.closedir(-1), -1);
   EXPECT_EQ(sys.closedir(System::kSlots), -1);
   EXPECT_EQ(sys.init(), 0);
@@ -212,7 +211,7 @@ TEST(Status, FilesDirectoriesAndReadOnlyFiles) {
   // The packed record itself: fields high byte first.
   uint8_t r[vek::system::kRecordBytes];
   ASSERT_EQ(System::stat_record(big.c_str(), r), 0);
-  const uint8_t expected[] = {0, 0, 0, 0, 0, 3, 0, 1, 0, 0, 0, 0, 0,
+  const uint8_t expected[] = {0, 0,    0,    0, 0, 3,  0,  1, 0,  0,  0,  0,    0,
                               0, 0x11, 0x70, 0, 1, 20, 23, 7, 14, 13, 45, 0x32, 0};
   EXPECT_EQ(std::vector<uint8_t>(r, r + sizeof r), std::vector<uint8_t>(expected, expected + 26));
   uint16_t vec[vek::system::kStatusWords] = {7};

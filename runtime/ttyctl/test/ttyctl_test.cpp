@@ -29,8 +29,7 @@ constexpr const char* kProbe = TTYCTL_PROBE;
 // environment variables env.
 class Probe {
  public:
-  explicit Probe(const std::string& script, std::vector<std::string> env = {},
-                 bool through_shell = false) {
+  explicit Probe(const std::string& script, std::vector<std::string> env = {}, bool through_shell = false) {
     write_file(dir.file("script"), script);
     std::vector<std::string> argv{"/usr/bin/env"};
     argv.insert(argv.end(), env.begin(), env.end());
@@ -96,13 +95,15 @@ TEST(Output, RulesForControlCharactersWrappingAndBands) {
       {"backspace", "writes abcde\\bX\nwrites \\r\\bY\n", {"YbcdX"}, {1, 0}},
       {"line feed keeps the column", "writes ab\\ncd\n", {"ab", "  cd"}, {4, 1}},
       {"wrap after the last column", "writes " + x80 + "\nwrites y\n", {x80, "y"}, {1, 1}},
-      {"no scrolling at the last row", "move 0 24\nwrites " + z80 + "Q\n",
-       {"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-        "", "", z80},
+      {"no scrolling at the last row",
+       "move 0 24\nwrites " + z80 + "Q\n",
+       {"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", z80},
        {1, 24}},
       {"clreol", "writes abcdefgh\nmove 3 0\nclreol\n", {"abc"}, {3, 0}},
-      {"init takes the cursor where it stands", "move 7 3\nfini\ninit\nwrites Z\n",
-       {"", "", "", "       Z"}, {8, 3}},
+      {"init takes the cursor where it stands",
+       "move 7 3\nfini\ninit\nwrites Z\n",
+       {"", "", "", "       Z"},
+       {8, 3}},
       {"clear", "writes junk\nmove 5 5\nclear\nwrites A\n", {"A"}, {1, 0}},
       {"scroll a band", six + "scroll 1 3\n", {"r0", "r2", "r3", "", "r4", "r5"}, {2, 2}},
       {"rscroll a band", six + "rscroll 1 3\n", {"r0", "", "r1", "r2", "r4", "r5"}, {2, 2}},
@@ -132,12 +133,12 @@ TEST(Keys, ReadcGivesPcCodes) {
     const char* key;
     int code;
   } keys[] = {
-      {"Up", 256 + 0x48},    {"Down", 256 + 0x50}, {"Left", 256 + 0x4B}, {"Right", 256 + 0x4D},
-      {"Home", 256 + 0x47},  {"End", 256 + 0x4F},  {"PPage", 256 + 0x49}, {"NPage", 256 + 0x51},
-      {"IC", 256 + 0x52},    {"DC", 256 + 0x53},   {"F1", 256 + 0x3B},   {"F10", 256 + 0x44},
-      {"F11", 256 + 0x85},   {"F12", 256 + 0x86},  {"BTab", 256 + 0x0F}, {"Escape", 27},
-      {"Enter", 13},         {"Tab", 9},           {"BSpace", 8},        {"C-a", 1},
-      {"a", 'a'},            {"Z", 'Z'},
+      {"Up", 256 + 0x48},   {"Down", 256 + 0x50}, {"Left", 256 + 0x4B},  {"Right", 256 + 0x4D},
+      {"Home", 256 + 0x47}, {"End", 256 + 0x4F},  {"PPage", 256 + 0x49}, {"NPage", 256 + 0x51},
+      {"IC", 256 + 0x52},   {"DC", 256 + 0x53},   {"F1", 256 + 0x3B},    {"F10", 256 + 0x44},
+      {"F11", 256 + 0x85},  {"F12", 256 + 0x86},  {"BTab", 256 + 0x0F},  {"Escape", 27},
+      {"Enter", 13},        {"Tab", 9},           {"BSpace", 8},         {"C-a", 1},
+      {"a", 'a'},           {"Z", 'Z'},
   };
   std::string script = "init\n";
   for (size_t i = 0; i < std::size(keys); ++i) script += "readc\n";
@@ -160,8 +161,8 @@ TEST(Keys, QueryLeavesTheKeyWaiting) {
   ASSERT_TRUE(p.wait_results(5));
   p.session->keys({"r"});
   ASSERT_TRUE(p.wait_results(6));
-  EXPECT_EQ(p.results(), (std::vector<std::string>{"init 0", "query 0", "query -1", "query -1",
-                                                   "readc 113", "readc 114"}));
+  EXPECT_EQ(p.results(), (std::vector<std::string>{"init 0", "query 0", "query -1", "query -1", "readc 113",
+                                                   "readc 114"}));
 }
 
 TEST(Attributes, ColoursIntensityAndReverseVideo) {

@@ -39,8 +39,8 @@ TEST_F(Runner, OutputsAndExitCodesOfManyPrograms) {
   struct Expect {
     std::string out;
     int status;
-  } expect[] = {{"", 0}, {" a", 2}, {" hello dos", 10}, {"line one\r\nline two\r\n", 7},
-                {" " + long_args, 121}};
+  } expect[] = {
+      {"", 0}, {" a", 2}, {" hello dos", 10}, {"line one\r\nline two\r\n", 7}, {" " + long_args, 121}};
   for (size_t i = 0; i < std::size(expect); ++i) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(batch.results[i].finished);

@@ -13,15 +13,15 @@
 namespace vek::native {
 namespace {
 
-constexpr size_t kCode = 834;         // the code, up to the signature
+constexpr size_t kCode = 834;  // the code, up to the signature
 constexpr size_t kTable = 6, kDispatcher = 0x26, kMessage = 0x34, kPsp = 0x4F, kEnv = 0x51;
 constexpr size_t kRoutines = 0x53, kInit = 0x305;
-constexpr size_t kPlaced = 32 + 16;   // file offset of the core in an EXE: header, stub
+constexpr size_t kPlaced = 32 + 16;  // file offset of the core in an EXE: header, stub
 
-const char* const kNames[16] = {"vek_bpw",    "vek_memcopy", "vek_memcomp", "vek_memfill",
-                                "vek_memscan", "vek_getarg", "vek_getenv",  "vek_open",
-                                "vek_seek",   "vek_close",   "vek_read",    "vek_write",
-                                "vek_newline", "vek_remove", "vek_rename",  "vek_cvalist"};
+const char* const kNames[16] = {"vek_bpw",     "vek_memcopy", "vek_memcomp", "vek_memfill",
+                                "vek_memscan", "vek_getarg",  "vek_getenv",  "vek_open",
+                                "vek_seek",    "vek_close",   "vek_read",    "vek_write",
+                                "vek_newline", "vek_remove",  "vek_rename",  "vek_cvalist"};
 
 uint16_t word(const std::string& s, size_t at) {
   return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8);
@@ -98,7 +98,8 @@ TEST_F(Layout, PlacedBehindTheStubWithItsJumpTableRelocated) {
   }
   EXPECT_EQ(test::escaped(placed), test::escaped(expected));
   // mov ax, 0; mov ah, 4Ch; int 21h: the program right behind the core.
-  EXPECT_EQ(test::escaped(exe.image.substr(kPlaced + kCode, 7)), test::escaped(std::string("\xB8\x00\x00\xB4\x4C\xCD\x21", 7)));
+  EXPECT_EQ(test::escaped(exe.image.substr(kPlaced + kCode, 7)),
+            test::escaped(std::string("\xB8\x00\x00\xB4\x4C\xCD\x21", 7)));
 }
 
 }  // namespace

@@ -60,8 +60,7 @@ dosbox::Program spawned(const std::string& exe, const Spawn& how) {
   p.ext = "COM";
   p.input = how.input;
   if (w.size() < kPatched || tail.size() > kTailBytes - 2 || exe.size() > kLargestExe) {
-    ADD_FAILURE() << "no wrapper, a tail of " << tail.size() << " or an EXE of " << exe.size()
-                  << " bytes";
+    ADD_FAILURE() << "no wrapper, a tail of " << tail.size() << " or an EXE of " << exe.size() << " bytes";
     p.image = kRefuse;
     return p;
   }

@@ -27,12 +27,12 @@ Exe translate(const std::string& vx, const std::string& dir);
 
 // How a native program is run.
 struct Spawn {
-  std::string tail;   // the command tail exactly as the program sees it at
-                      // PSP:81h (at most 126 characters; the CR is added)
-  std::string input;  // standard input; without one it is at its end at
-                      // once, as for a program run with no input by test::run
-  bool squeeze = false;   // load it into a block too small for its 64 KB data segment
-  unsigned char fill = 0; // what free memory holds when it is loaded
+  std::string tail;        // the command tail exactly as the program sees it at
+                           // PSP:81h (at most 126 characters; the CR is added)
+  std::string input;       // standard input; without one it is at its end at
+                           // once, as for a program run with no input by test::run
+  bool squeeze = false;    // load it into a block too small for its 64 KB data segment
+  unsigned char fill = 0;  // what free memory holds when it is loaded
 };
 
 // The program that DOSBox runs for exe: the wrapper with exe behind it.
@@ -47,7 +47,7 @@ struct Run {
   bool finished = false;
   std::string out, err;  // the program's standard output and error
   int status = -1;
-  std::string problem;   // set when the wrapper's report cannot be read
+  std::string problem;  // set when the wrapper's report cannot be read
 };
 
 // What a spawned program did, from the wrapper's output.

@@ -48,25 +48,29 @@ const Case kCases[] = {
      "newline -1 0D 0A 00 33\n"
      "cvalist 0 1 2 3 / 1 2 6\n"
      "cvalist 0 7 8 9 / 7 8 9\n"
-     "cvalist 0 0 8 9 / 7 8 9\n", "", 0},
+     "cvalist 0 0 8 9 / 7 8 9\n",
+     "", 0},
     // Without words, every call leaves buf alone.
-    {"getarg_empty_tail", "args", "", false,
-     untouched(8) + "\n" + untouched(5) + "\n", "", 0},
-    {"getarg_blanks_and_tabs_only", "args", " \t  \t ", false,
-     untouched(8) + "\n" + untouched(5) + "\n", "", 0},
+    {"getarg_empty_tail", "args", "", false, untouched(8) + "\n" + untouched(5) + "\n", "", 0},
+    {"getarg_blanks_and_tabs_only", "args", " \t  \t ", false, untouched(8) + "\n" + untouched(5) + "\n", "",
+     0},
     // Word 1 is the first word after the program name; sizes cut.
     {"getarg_words_and_cuts", "args", " abcde abc", false,
      untouched(2) + " 5 [abcde] 3 [abc]" + untouched(4) + "\n" +
-         " 3 [abc] 3 [abc] 0 [] 0 [untouched] 0 [untouched]\n", "", 0},
+         " 3 [abc] 3 [abc] 0 [] 0 [untouched] 0 [untouched]\n",
+     "", 0},
     {"getarg_runs_of_separators", "args", "  one \t two\tthree  ", false,
      untouched(2) + " 3 [one] 3 [two] 5 [three]" + untouched(3) + "\n" +
-         " 3 [one] 3 [two] 0 [] 0 [untouched] 0 [untouched]\n", "", 0},
+         " 3 [one] 3 [two] 0 [] 0 [untouched] 0 [untouched]\n",
+     "", 0},
     {"getarg_quotes_mean_nothing", "args", " \"a b\" c", false,
      untouched(2) + " 2 [\"a] 2 [b\"] 1 [c]" + untouched(3) + "\n" +
-         " 2 [\"a] 2 [b\"] 0 [] 0 [untouched] 0 [untouched]\n", "", 0},
+         " 2 [\"a] 2 [b\"] 0 [] 0 [untouched] 0 [untouched]\n",
+     "", 0},
     {"getarg_long_word", "args", " " + std::string(40, 'x'), false,
-     untouched(2) + " 31 [" + std::string(31, 'x') + "]" + untouched(5) + "\n" +
-         " 3 [xxx]" + kUntouched + " 0 [] 0 [untouched] 0 [untouched]\n", "", 0},
+     untouched(2) + " 31 [" + std::string(31, 'x') + "]" + untouched(5) + "\n" + " 3 [xxx]" + kUntouched +
+         " 0 [] 0 [untouched] 0 [untouched]\n",
+     "", 0},
     // The environment of DOSBox: PATH and COMSPEC.
     {"getenv_exact_names_and_cuts", "env", "", false,
      "COMSPEC 32 14 [Z:\\COMMAND.COM]\n"
@@ -81,7 +85,8 @@ const Case kCases[] = {
      "COMSPEC 4 3 [Z:\\]\n"
      "COMSPEC 1 0 []\n"
      "COMSPEC 0 0 [untouched]\n"
-     "COMSPEC -1 0 [untouched]\n", "", 0},
+     "COMSPEC -1 0 [untouched]\n",
+     "", 0},
     {"files_in_the_mounted_directory", "files", "", false,
      "create -1 16\n"
      "seek 0 0 0 4 [0123]\n"
@@ -103,7 +108,8 @@ const Case kCases[] = {
      "rename onto -1 G.TMP 1 [g] H.TMP 0\n"
      "rename missing -1 I.TMP -1\n"
      "remove 0 -1 0 H.TMP -1 G.TMP -1\n"
-     "bad handle -1 -1 -1 -1\n", "", 0},
+     "bad handle -1 -1 -1 -1\n",
+     "", 0},
     // Distances from 32768 up are unsigned, forward and back alike.
     {"seek_unsigned_distances", "seeks", "", false, "seek 0 40 0 60 0 20 0 19 0 65 0 32 0 4 0 37\n", "", 0},
     {"registers_kept", "preserve", " word", false, "..................done\n", "", 0},
