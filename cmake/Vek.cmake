@@ -1,6 +1,11 @@
 # Shared build conventions for every component.
 
 set(VEK_WARNINGS -Wall -Wextra)
+# The test command builds with -Werror, so that the tree stays warning-free.
+option(VEK_WERROR "Treat warnings as errors" OFF)
+if(VEK_WERROR)
+  list(APPEND VEK_WARNINGS -Werror)
+endif()
 
 if(VEK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
