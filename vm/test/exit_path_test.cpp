@@ -1,8 +1,10 @@
-// Every way out of a run (HALT, a fault, an extension procedure) runs the
-// leave hooks first, so that an extension can restore what it changed.
+// Every way out of a run (HALT, a fault, an extension procedure, an
+// exception) runs the leave hooks first, so that an extension can restore
+// what it changed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
