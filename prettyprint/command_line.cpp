@@ -1,21 +1,23 @@
 #include "prettyprint/command_line.h"
 
-#include <initializer_list>
-
-#include "runtime/core/core.h"
 #include "prettyprint/rulesets.h"
-#include "runtime/classlib/viostream.h"
+#include "runtime/core/diagnostics.h"
+#include "runtime/core/options.h"
 
 namespace vek::prettyprint {
 
 namespace {
 
-constexpr const char* kUsage[] = {
-    "Usage: vkprint [-c conv] [-f file] [-o option] [-p prefix]",
-    "\t[-r ruleset] [-s suffix] [-P prologue] [-E epilogue] [file]",
-};
+constexpr const char* kUsageLine = "Usage: vkprint [-c conv] [-f file] [-o option] [-p prefix]";
+constexpr const char* kUsageTail = "\t[-r ruleset] [-s suffix] [-P prologue] [-E epilogue] [file]";
+
+constexpr const char* kUsage[] = {kUsageLine, kUsageTail};
 
 constexpr const char* kHelp[] = {
+    "",
+    kUsageLine,
+    kUsageTail,
+    "",
     "-E line   - append line to epilogue",
     "-P line   - append line to prologue",
     "-c rule   - specify conversion rule",
@@ -29,60 +31,45 @@ constexpr const char* kHelp[] = {
     "",
 };
 
-template <size_t N>
-void write_lines(io::Stream& err, const char* const (&lines)[N]) {
-  for (const char* line : lines) err.writef("%S%S", {line, core::kNewline});
-}
+enum Effect { kRule, kRuleFile, kRuleset, kHelpText };
+
+// Every letter but -? takes a value: the rest of its argument, or the
+// next argument.
+constexpr core::Letter kLetters[] = {
+    {'c', core::Takes::Value, 0, kRule},       {'o', core::Takes::Value, 0, kRule},
+    {'p', core::Takes::Value, 0, kRule},       {'s', core::Takes::Value, 0, kRule},
+    {'P', core::Takes::Value, 0, kRule},       {'E', core::Takes::Value, 0, kRule},
+    {'f', core::Takes::Value, 0, kRuleFile},   {'r', core::Takes::Value, 0, kRuleset},
+    {'?', core::Takes::Nothing, 0, kHelpText},
+};
 
 }  // namespace
 
 Outcome read_command_line(std::span<const char* const> args, Rules& rules, Report& report,
                           const char*& input) {
   const char* rule_file = nullptr;
+  bool help = false;
+  size_t next = 0;
+  const core::Scan scan = core::scan_options(
+      args, kLetters,
+      [&](const core::Option& o) {
+        switch (o.letter.id) {
+          case kHelpText: help = true; return -1;
+          case kRuleFile: rule_file = o.values[0]; break;
+          case kRuleset: load_ruleset(o.values[0], rule_file, rules, report); break;
+          default: (rules.*setter(o.letter.letter))(o.values[0]);
+        }
+        return 0;
+      },
+      next);
   input = nullptr;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const char* arg = args[i];
-    if (arg[0] != '-') {
-      input = arg;
-      break;
-    }
-    for (const char* p = arg + 1; *p; ++p) {
-      if (*p == '?') return Outcome::Help;
-      const Setter set = setter(*p);
-      if (!set && *p != 'f' && *p != 'r') return Outcome::Usage;
-      // Every other option takes a value: the rest of its argument, or the
-      // next argument.
-      const char* value = p[1] ? p + 1 : i + 1 < args.size() ? args[++i] : nullptr;
-      if (!value) return Outcome::Usage;
-      if (set)
-        (rules.*set)(value);
-      else if (*p == 'f')
-        rule_file = value;
-      else
-        load_ruleset(value, rule_file, rules, report);
-      break;
-    }
-  }
+  if (help) return Outcome::Help;
+  if (scan != core::Scan::Ok) return Outcome::Usage;
+  if (next < args.size()) input = args[next];
   return Outcome::Print;
 }
 
-void write_usage() {
-  char buffer[256];
-  io::Stream err;
-  err.attach(2, buffer, sizeof buffer, io::kWrite);
-  write_lines(err, kUsage);
-  err.flush();
-}
-
-void write_help() {
-  char buffer[1024];
-  io::Stream err;
-  err.attach(2, buffer, sizeof buffer, io::kWrite);
-  err.write(core::kNewline);
-  write_lines(err, kUsage);
-  err.write(core::kNewline);
-  write_lines(err, kHelp);
-  err.flush();
-}
+void write_usage() { core::write_lines(2, kUsage); }
+void write_help() { core::write_lines(2, kHelp); }
 
 }  // namespace vek::prettyprint

@@ -1,8 +1,23 @@
 #include "prettyprint/output.h"
 
-#include "prettyprint/conversion.h"
+#include "runtime/classlib/vctype.h"
 
 namespace vek::prettyprint {
+
+namespace {
+
+// Lower case, upper case, or capital (lower case with the first character
+// in upper case); only the letters A to Z and a to z change.
+void convert(Conversion how, char* text, size_t length) {
+  if (how == kNone) return;
+  for (size_t i = 0; i < length; ++i) {
+    const int c = static_cast<unsigned char>(text[i]);
+    const bool up = how == kUpper || (how == kCapital && i == 0);
+    text[i] = static_cast<char>(up ? ctype::ucase(c) : ctype::lcase(c));
+  }
+}
+
+}  // namespace
 
 void Output::token(Token& t) {
   const ClassRule& rule = rules_.of(t.cls);

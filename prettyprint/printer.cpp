@@ -6,8 +6,9 @@
 
 namespace vek::prettyprint {
 
-Printer::Printer() : report_(out_), rules_(report_) {
+Printer::Printer(Report& report) : report_(report), rules_(report) {
   out_.attach(1, out_buffer_, sizeof out_buffer_, io::kWrite);
+  report_.attach(&out_);
 }
 
 int Printer::print(const char* input) {

@@ -10,21 +10,22 @@ namespace vek::prettyprint {
 
 class Printer {
  public:
-  Printer();
+  explicit Printer(Report& report);
+  ~Printer() { report_.attach(nullptr); }
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
 
   Rules& rules() { return rules_; }
-  Report& report() { return report_; }
 
-  // Prints the file named, or standard input; 0, or Stopped after an error.
+  // Prints the file named, or standard input; 0 (an error ends the run
+  // through the report).
   int print(const char* input);
 
  private:
   char in_buffer_[1024];
   char out_buffer_[1024];
   io::Stream in_, out_;
-  Report report_;
+  Report& report_;
   Rules rules_;
 };
 

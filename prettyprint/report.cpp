@@ -1,9 +1,6 @@
 #include "prettyprint/report.h"
 
 #include <iterator>
-#include <string>
-
-#include "runtime/core/core.h"
 
 namespace vek::prettyprint {
 
@@ -35,12 +32,10 @@ static_assert(std::size(kTexts) == static_cast<size_t>(Message::WriteError) + 1)
 
 void Report::fail(Message what, str::Arg arg) {
   // The text printed up to the fault stays in front of the message.
-  out_.flush();
-  std::string line = str::format("VKPRINT: %D: ", {line_});
-  str::append_format(line, kTexts[static_cast<size_t>(what)], {arg});
-  line.append(core::kNewline);
-  core::write(2, line.data(), line.size());
-  throw Stopped{};
+  if (out_) out_->flush();
+  diag_.fatal({place()}, str::format(kTexts[static_cast<size_t>(what)], {arg}));
 }
+
+void Report::report(std::string_view text) { diag_.report_fatal({place()}, text); }
 
 }  // namespace vek::prettyprint

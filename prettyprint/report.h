@@ -1,12 +1,14 @@
 // The printer's one error routine. Every error ends the run: the output
 // written so far is flushed, "VKPRINT: line: message" goes to standard
-// error, and Stopped unwinds to main, which exits with 1.
+// error, and the run ends with status 1.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "runtime/classlib/viostream.h"
 #include "runtime/classlib/vstring.h"
+#include "runtime/core/diagnostics.h"
 
 namespace vek::prettyprint {
 
@@ -30,11 +32,12 @@ enum class Message : uint8_t {
   WriteError,
 };
 
-struct Stopped {};
-
 class Report {
  public:
-  explicit Report(io::Stream& out) : out_(out) {}
+  explicit Report(core::Diagnostics& diag) : diag_(diag) {}
+
+  // The output whose text goes out ahead of a message; null for none.
+  void attach(io::Stream* out) { out_ = out; }
 
   // The line counter the messages show: the input's, or while a ruleset
   // is read, the rule line within it.
@@ -43,9 +46,16 @@ class Report {
   void next_line() { ++line_; }
 
   [[noreturn]] void fail(Message what, str::Arg arg = 0);
+  // A failure that is none of the printer's own messages ("out of
+  // memory"), at the line reached.
+  void report(std::string_view text);
 
  private:
-  io::Stream& out_;
+  // The counter is a word and is shown signed, as it wraps.
+  int16_t place() const { return static_cast<int16_t>(line_); }
+
+  core::Diagnostics& diag_;
+  io::Stream* out_ = nullptr;
   int line_ = 1;
 };
 

@@ -1,10 +1,6 @@
 #include "sdfmt/failure.h"
 
 #include <iterator>
-#include <string>
-
-#include "runtime/core/core.h"
-#include "runtime/classlib/vstring.h"
 
 namespace vek::sdfmt {
 
@@ -27,9 +23,6 @@ static_assert(std::size(kTexts) == static_cast<size_t>(Message::WriteError) + 1)
 
 }  // namespace
 
-void report(Message m) {
-  std::string line = str::format("VKSDFMT: %S%S", {kTexts[static_cast<size_t>(m)], core::kNewline});
-  core::write(2, line.data(), line.size());
-}
+void report(core::Diagnostics& diag, Message m) { diag.report_fatal({}, kTexts[static_cast<size_t>(m)]); }
 
 }  // namespace vek::sdfmt

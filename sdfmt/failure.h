@@ -1,7 +1,9 @@
-// The failures of vksdfmt and the one routine that reports them.
+// The failures of vksdfmt and their messages.
 #pragma once
 
 #include <cstdint>
+
+#include "runtime/core/diagnostics.h"
 
 namespace vek::sdfmt {
 
@@ -26,7 +28,7 @@ struct Failure {
 
 [[noreturn]] inline void fail(Message m) { throw Failure{m}; }
 
-// Writes "VKSDFMT: message" and the line end on standard error.
-void report(Message m);
+// Writes the message; every one ends the run.
+void report(core::Diagnostics& diag, Message m);
 
 }  // namespace vek::sdfmt

@@ -55,7 +55,7 @@ struct Run {
 
 }  // namespace
 
-int run(const Settings& s) {
+int run(const Settings& s, core::Diagnostics& diag) {
   // The index alone is 8 KBytes: the run's state does not go on the stack.
   auto r = std::make_unique<Run>(s);
   r->out.attach(1, s.indent);
@@ -71,7 +71,7 @@ int run(const Settings& s) {
     if (r->pages) r->pages->abandon();
     r->work.remove();
     r->out.flush_quietly();
-    report(f.message);
+    report(diag, f.message);
   }
   return 1;
 }

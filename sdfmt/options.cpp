@@ -1,8 +1,8 @@
 #include "sdfmt/options.h"
 
-#include "runtime/core/core.h"
-#include "runtime/classlib/viostream.h"
 #include "runtime/classlib/vstring.h"
+#include "runtime/core/diagnostics.h"
+#include "runtime/core/options.h"
 
 namespace vek::sdfmt {
 
@@ -29,19 +29,34 @@ enum class Effect : uint8_t {
   Style,
 };
 
-struct Option {
-  char letter;
-  uint8_t args;
-  Effect effect;
-};
+// A letter and what it does; one with arguments takes the words that
+// follow its word, however many letters come after it.
+constexpr core::Letter flag(char letter, Effect e) {
+  return {letter, core::Takes::Nothing, 0, static_cast<int>(e)};
+}
+constexpr core::Letter with(char letter, uint8_t words, Effect e) {
+  return {letter, core::Takes::Words, words, static_cast<int>(e)};
+}
 
-constexpr Option kOptions[] = {
-    {'b', 0, Effect::Banner},        {'e', 0, Effect::Embed},        {'f', 0, Effect::Frame},
-    {'i', 0, Effect::Indent},        {'o', 0, Effect::Omit},         {'r', 0, Effect::Reformat},
-    {'s', 0, Effect::Short},         {'t', 0, Effect::Title},        {'x', 0, Effect::Explode},
-    {'H', 0, Effect::TableHeadings}, {'S', 0, Effect::Standout},     {'h', 1, Effect::First},
-    {'l', 1, Effect::Length},        {'k', 1, Effect::Keywords},     {'C', 3, Effect::Colours},
-    {'F', 1, Effect::Font},          {'T', 3, Effect::TableColours}, {'Y', 1, Effect::Style},
+constexpr core::Letter kLetters[] = {
+    flag('b', Effect::Banner),
+    flag('e', Effect::Embed),
+    flag('f', Effect::Frame),
+    flag('i', Effect::Indent),
+    flag('o', Effect::Omit),
+    flag('r', Effect::Reformat),
+    flag('s', Effect::Short),
+    flag('t', Effect::Title),
+    flag('x', Effect::Explode),
+    flag('H', Effect::TableHeadings),
+    flag('S', Effect::Standout),
+    with('h', 1, Effect::First),
+    with('l', 1, Effect::Length),
+    with('k', 1, Effect::Keywords),
+    with('C', 3, Effect::Colours),
+    with('F', 1, Effect::Font),
+    with('T', 3, Effect::TableColours),
+    with('Y', 1, Effect::Style),
 };
 
 constexpr const char* kUsage[] = {
@@ -69,12 +84,6 @@ constexpr const char* kUsage[] = {
     "-Y style  add this CSS Style element to HTML header",
     "",
 };
-
-const Option* find(char letter) {
-  for (const Option& o : kOptions)
-    if (o.letter == letter) return &o;
-  return nullptr;
-}
 
 // False when the style table is full.
 bool apply(Effect e, const char* const* arg, Settings& s) {
@@ -123,26 +132,20 @@ bool apply(Effect e, const char* const* arg, Settings& s) {
 
 Parsed parse(std::span<const char* const> args, Settings& s) {
   s.words = args;
+  bool styles_full = false;
   size_t next = 0;
-  while (next < args.size()) {
-    const char* word = args[next++];
-    if (word[0] != '-') return Parsed::Usage;
-    for (const char* p = word + 1; *p; ++p) {
-      const Option* o = find(*p);
-      if (!o || args.size() - next < o->args) return Parsed::Usage;
-      if (!apply(o->effect, args.data() + next, s)) return Parsed::TooManyStyles;
-      next += o->args;
-    }
-  }
-  return Parsed::Ok;
+  const core::Scan scan = core::scan_options(
+      args, kLetters,
+      [&](const core::Option& o) {
+        if (apply(static_cast<Effect>(o.letter.id), o.values.data(), s)) return 0;
+        styles_full = true;
+        return -1;
+      },
+      next);
+  if (styles_full) return Parsed::TooManyStyles;
+  return scan == core::Scan::Ok && next == args.size() ? Parsed::Ok : Parsed::Usage;
 }
 
-void usage() {
-  char buffer[1024];
-  io::Stream err;
-  err.attach(2, buffer, sizeof buffer, io::kWrite);
-  for (const char* line : kUsage) err.writef("%S%S", {line, core::kNewline});
-  err.flush();
-}
+void usage() { core::write_lines(2, kUsage); }
 
 }  // namespace vek::sdfmt

@@ -1,5 +1,6 @@
 #include "sdfmt/tool.h"
 
+#include "runtime/core/tool_main.h"
 #include "sdfmt/failure.h"
 #include "sdfmt/formatter.h"
 #include "sdfmt/options.h"
@@ -7,17 +8,16 @@
 namespace vek::sdfmt {
 
 int run_tool(std::span<const char* const> args) {
-  try {
+  core::Diagnostics diag("VKSDFMT: ");
+  return core::tool_main(diag, [&] {
     Settings s;
     switch (parse(args, s)) {
       case Parsed::Usage: usage(); return 1;
-      case Parsed::TooManyStyles: report(Message::TooManyStyles); return 1;
+      case Parsed::TooManyStyles: report(diag, Message::TooManyStyles); return 1;
       case Parsed::Ok: break;
     }
-    return run(s);
-  } catch (...) {
-    return 1;
-  }
+    return run(s, diag);
+  });
 }
 
 }  // namespace vek::sdfmt

@@ -1,9 +1,7 @@
 #include "setup/messages.h"
 
+#include <algorithm>
 #include <iterator>
-
-#include "runtime/core/core.h"
-#include "setup/message_line.h"
 
 namespace vek::setup {
 
@@ -28,11 +26,17 @@ std::string message_text(Message m, str::Arg arg) {
 
 void show(Screen& screen, Message m, str::Arg arg) { message(screen, kText[static_cast<size_t>(m)], arg); }
 
-void report(std::string_view text) {
-  std::string line = "VEDOCONF: ";
-  line.append(text);
-  line.append(core::kNewline);
-  core::write(2, line.data(), line.size());
+int message(Screen& screen, const char* fmt, str::Arg arg) {
+  constexpr int kLongest = 99;
+  char text[kLongest + 1];
+  int n = std::clamp(screen.columns(), 0, kLongest);
+  str::nformat(text, static_cast<str::Word>(n + 1), fmt, {arg});
+  screen.begin();
+  screen.blanks(0, 0, screen.columns(), 0x07);
+  screen.text(0, 0, 0x07, text);
+  int key = screen.key_at(str::length(text), 0);
+  screen.end();
+  return key;
 }
 
 }  // namespace vek::setup

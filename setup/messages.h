@@ -4,10 +4,9 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
-#include "setup/screen.h"
 #include "runtime/classlib/vstring.h"
+#include "setup/screen.h"
 
 namespace vek::setup {
 
@@ -21,10 +20,16 @@ enum class Message : uint8_t {
   NoTerminal,
 };
 
+// What goes in front of a message on standard error.
+inline constexpr const char* kPrefix = "VEDOCONF: ";
+
 std::string message_text(Message m, str::Arg arg = 0);
 // On the message line, until a key is pressed.
 void show(Screen& screen, Message m, str::Arg arg = 0);
-// "VEDOCONF: " and the text of a message on standard error.
-void report(std::string_view text);
+
+// The message line itself: formats fmt with arg (at most the screen width
+// and 99 characters) on the screen's top row, and returns the key that was
+// pressed.
+int message(Screen& screen, const char* fmt, str::Arg arg = 0);
 
 }  // namespace vek::setup

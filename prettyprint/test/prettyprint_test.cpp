@@ -241,6 +241,12 @@ TEST(Messages, EveryErrorWithTheLineCounter) {
       {"a control character", {}, "\x0b", "", error(1, "bad input character: 0x0B"), 1},
       {"a byte beyond ASCII", {}, "\xC3", "", error(1, "bad input character: 0xC3"), 1},
       {"a brace", {}, "{", "", error(1, "bad input character: 0x7B"), 1},
+      {"the counter is a word, shown signed",
+       {},
+       std::string(39999, '\n') + "$",
+       std::string(39999, '\n'),
+       error(-25536, "bad input character: 0x24"),
+       1},
       {"a bad target", {"-c", "Foo:uc"}, "x", "", error(1, "bad target: Foo"), 1},
       {"a prefix for a bad target", {"-p", "kwd:<b>"}, "x", "", error(1, "bad target: kwd"), 1},
       {"a rule of 128 characters", {"-p", rule_128}, "if", rule_128.substr(3) + "if"},
@@ -265,6 +271,11 @@ TEST(Messages, AWriteErrorFailsTheRun) {
                      std::string(5000, '\n') + "x");
   EXPECT_EQ(r.err, error(1026, "file write error"));
   EXPECT_EQ(r.status, 1);
+  // A reader that has gone is a write error too, not the end of the run by
+  // a signal.
+  vek::test::RunOptions gone;
+  gone.stdout_reader_gone = true;
+  check({"a reader that has gone", {}, "x\ny\n", "", error(3, "file write error"), 1}, gone);
 }
 
 }  // namespace

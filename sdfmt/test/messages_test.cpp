@@ -294,6 +294,19 @@ TEST(Messages, WriteErrors) {
   EXPECT_EQ(full.err, message("file write error"));
   EXPECT_EQ(entries(dir), std::vector<std::string>{});
 
+  // A reader that has gone is a write error too, with or without the work
+  // file, not the end of the run by a signal.
+  for (const char* option : {"-f", "-e"}) {
+    TempDir here;
+    vek::test::RunOptions gone;
+    gone.cwd = here.path();
+    gone.stdout_reader_gone = true;
+    auto r = vek::test::run({vek::test::tool("vksdfmt"), option}, headings(3), gone);
+    EXPECT_EQ(r.err, message("file write error")) << option;
+    EXPECT_EQ(r.status, 1) << option;
+    EXPECT_EQ(entries(here.path()), std::vector<std::string>{}) << option;
+  }
+
   // A page that cannot take the place of what stands at its name.
   TempDir d;
   std::filesystem::create_directory(d.file("010200.html"));

@@ -12,7 +12,7 @@
 #include "setup/line_editor.h"
 #include "setup/test/memory_terminal.h"
 #include "setup/menu.h"
-#include "setup/message_line.h"
+#include "setup/messages.h"
 #include "setup/session.h"
 
 namespace vek::setup {

@@ -45,6 +45,11 @@ RunResult run(const std::vector<std::string>& argv, std::string_view input, cons
   if (argv.empty()) throw std::invalid_argument("run: empty argv");
   int in[2], out[2], err[2];
   if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("run: pipe failed");
+  // Closed before the tool starts, so that its first write finds no reader.
+  if (o.stdout_reader_gone) {
+    close(out[0]);
+    out[0] = -1;
+  }
 
   std::vector<std::string> envs = child_environment(o);
   std::vector<char*> cargv, cenv;
@@ -77,7 +82,7 @@ RunResult run(const std::vector<std::string>& argv, std::string_view input, cons
   close(out[1]);
   close(err[1]);
   set_nonblocking(in[1]);
-  set_nonblocking(out[0]);
+  if (out[0] >= 0) set_nonblocking(out[0]);
   set_nonblocking(err[0]);
 
   RunResult r;
@@ -87,7 +92,7 @@ RunResult run(const std::vector<std::string>& argv, std::string_view input, cons
     close(in_fd);
     in_fd = -1;
   }
-  bool out_open = true, err_open = true;
+  bool out_open = out[0] >= 0, err_open = true;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(o.timeout_seconds);
   char buf[65536];
   while (out_open || err_open) {
@@ -137,7 +142,7 @@ RunResult run(const std::vector<std::string>& argv, std::string_view input, cons
     }
   }
   if (in_fd >= 0) close(in_fd);
-  close(out[0]);
+  if (out[0] >= 0) close(out[0]);
   close(err[0]);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -191,6 +191,26 @@ TEST_P(CoreServices, Files) {
   EXPECT_EQ(read_file(dir.file("g.txt")), "");
 }
 
+// Mode 3 opens for writing only, at the end of the file: a read on the
+// handle fails, a write appends, and a seek does not make it readable.
+TEST_P(CoreServices, AppendHandleIsWriteOnly) {
+  Program p;
+  Core core(p, GetParam());
+  uint16_t name = p.str("a.txt"), text = p.str("+"), buf = p.vec(2), fd = p.vec(1);
+  core.call(kOpen, {Val::addr(name), 3}).op(SAVG, fd);
+  core.call(kRead, {Val::at(fd), Val::addr(buf), 2}).out();
+  core.call(kWrite, {Val::at(fd), Val::addr(text), 1}).out();
+  core.call(kSeek, {Val::at(fd), 0, 0}).out();
+  core.call(kRead, {Val::at(fd), Val::addr(buf), 2}).out();
+  p.halt();
+  TempDir dir;
+  write_file(dir.file("a.txt"), "old");
+  RunResult r = run_in(dir, p.bytes());
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, word(-1) + word(1) + word(0) + word(-1));
+  EXPECT_EQ(read_file(dir.file("a.txt")), "old+");
+}
+
 TEST_P(CoreServices, WritesAndLineEnds) {
   Program p;
   Core core(p, GetParam());

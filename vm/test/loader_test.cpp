@@ -50,6 +50,8 @@ TEST(Loader, FaultsWhileLoading) {
       {"unknown System name", start().name(IPROC, 1, "system_stat"), "unsupported interface: system_stat"},
       {"unknown TTYCtl name", start().name(IPROC, 1, "ttyctl_getc"), "unsupported interface: ttyctl_getc"},
       {"names compare exactly", start().name(IPROC, 1, "VEK_WRITE"), "unsupported interface: VEK_WRITE"},
+      // An empty detail is still a detail: the report keeps its ": ".
+      {"an empty name", start().name(IPROC, 1, ""), "unsupported interface: "},
       {"CMAP first", start().op(CMAP, 1, 0), "CMAP without IPROC"},
       {"EXT", start().name(EXT, 1, "m_proc"), "unresolved external reference: m_proc"},
       {"IREF", start().name(IREF, 2, "vek_open"), "unresolved interface reference: vek_open"},

@@ -1,6 +1,8 @@
 // Start-up: the banner, the program file, its header line and INIT.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "vm/test/program.h"
 
 namespace vkx_test {
@@ -18,10 +20,12 @@ TEST(Startup, NoArgumentPrintsTheBanner) {
 
 TEST(Startup, MissingProgramFile) {
   TempDir dir;
-  RunResult r = vek::test::run({vek::test::tool("vkx"), dir.file("none.vx")});
-  EXPECT_EQ(r.err, "VKX core fault: cannot open program: " + dir.file("none.vx") + "\n" +
-                       std::string(kStartRegisters));
-  EXPECT_EQ(r.status, 2);
+  // An empty name is still the detail, after its ": ".
+  for (const std::string& name : {dir.file("none.vx"), std::string()}) {
+    RunResult r = vek::test::run({vek::test::tool("vkx"), name});
+    EXPECT_EQ(r.err, "VKX core fault: cannot open program: " + name + "\n" + std::string(kStartRegisters));
+    EXPECT_EQ(r.status, 2);
+  }
 }
 
 // A program that writes "ok" and halts with 4.
@@ -91,6 +95,17 @@ TEST(Startup, UnlinkedModulesCollideOnTheirLabels) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "VKX core fault: duplicate label\n" + std::string(kStartRegisters));
   EXPECT_EQ(r.status, 2);
+}
+
+// vkx leaves SIGPIPE at its default: a program writing to a reader that
+// has gone ends there, whether or not it looks at its write errors.
+TEST(Startup, AReaderThatHasGoneEndsTheProgram) {
+  RunOptions gone;
+  gone.stdout_reader_gone = true;
+  RunResult r = run(ok_program(), {}, gone);
+  EXPECT_TRUE(r.signaled);
+  EXPECT_EQ(r.status, 128 + SIGPIPE);
+  EXPECT_EQ(r.err, "");
 }
 
 TEST(Startup, ProgramReadThroughAPipe) {

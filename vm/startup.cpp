@@ -1,6 +1,7 @@
-#include "vm/banner.h"
+#include "vm/startup.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "runtime/core/core.h"
@@ -24,6 +25,20 @@ void print_banner() {
   }
   text += '\n';
   core::write(1, text.data(), text.size());
+}
+
+void guard(Machine& m, const std::function<void()>& body) {
+  try {
+    body();
+#ifdef VEK_FUZZ
+  } catch (const Ended&) {
+    throw;
+#endif
+  } catch (const std::bad_alloc&) {
+    m.fault("insufficient memory");
+  } catch (...) {
+    m.fault("internal error");
+  }
 }
 
 }  // namespace vek::vm
