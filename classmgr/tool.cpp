@@ -91,6 +91,9 @@ int run(const Options& o, core::Diagnostics& diag) {
     console.flush();
     report(f, diag);
     return 1;
+  } catch (...) {
+    console.flush();  // before the frame's report of what escaped
+    throw;
   }
 }
 
