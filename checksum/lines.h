@@ -13,9 +13,18 @@ inline constexpr size_t kLineMax = 255;
 
 class Lines {
  public:
-  explicit Lines(int fd);
+  explicit Lines(int fd) { in_.attach(fd, buffer_, sizeof buffer_, io::kRead | io::kCrLfIn); }
   // The next line without its LF, or nullptr at the end of the input.
-  const char* next();
+  const char* next() {
+    long n = in_.reads(line_);
+    // The stream meets the end of the input only while a line is still
+    // open: a line that ended with its LF never sets the flag.
+    if (n <= 0 || in_.eof()) return nullptr;
+    // A line longer than the limit comes in pieces, each losing its last
+    // character like a line its LF.
+    line_[n - 1] = '\0';
+    return line_;
+  }
   // True when the lines ended because standard input could not be read.
   bool failed() const { return in_.failed(); }
 

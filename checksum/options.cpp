@@ -1,50 +1,47 @@
 #include "checksum/options.h"
 
-#include <string_view>
-
-#include "runtime/core/core.h"
+#include "runtime/core/diagnostics.h"
+#include "runtime/core/options.h"
 
 namespace vek::checksum {
 
 namespace {
 
-struct Letter {
-  char letter;
-  Mode mode;
+constexpr core::Letter mode_letter(char letter, Mode mode) {
+  return {letter, core::Takes::Nothing, 0, static_cast<int>(mode)};
+}
+
+constexpr core::Letter kLetters[] = {
+    mode_letter('c', Mode::Check),
+    mode_letter('d', Mode::Digest),
+    mode_letter('m', Mode::Make),
+    mode_letter('u', Mode::Update),
 };
 
-constexpr Letter kLetters[] = {
-    {'c', Mode::Check},
-    {'d', Mode::Digest},
-    {'m', Mode::Make},
-    {'u', Mode::Update},
+constexpr const char* kUsage[] = {
+    "Usage: vksum [-cdmu]",
+    "-c - check checksums for files listed in sysin",
+    "-d - create digest for data in sysin",
+    "-m - make checksums for files listed in sysin",
+    "-u - update checksums of files listed in sysin",
 };
-
-// Lines on standard error end in CR LF, like every message.
-constexpr std::string_view kUsage =
-    "Usage: vksum [-cdmu]\r\n"
-    "-c - check checksums for files listed in sysin\r\n"
-    "-d - create digest for data in sysin\r\n"
-    "-m - make checksums for files listed in sysin\r\n"
-    "-u - update checksums of files listed in sysin\r\n";
 
 }  // namespace
 
 std::optional<Mode> parse(std::span<const char* const> args) {
   Mode mode = Mode::Check;
-  for (const char* arg : args) {
-    if (arg[0] != '-') break;
-    for (const char* p = arg + 1; *p; ++p) {
-      const Letter* hit = nullptr;
-      for (const Letter& l : kLetters)
-        if (l.letter == *p) hit = &l;
-      if (!hit) return std::nullopt;
-      mode = hit->mode;
-    }
-  }
+  size_t next = 0;
+  auto scan = core::scan_options(
+      args, kLetters,
+      [&](const core::Option& o) {
+        mode = static_cast<Mode>(o.letter.id);
+        return 0;
+      },
+      next);
+  if (scan != core::Scan::Ok) return std::nullopt;
   return mode;
 }
 
-void usage() { core::write(2, kUsage.data(), kUsage.size()); }
+void usage() { core::write_lines(2, kUsage); }
 
 }  // namespace vek::checksum

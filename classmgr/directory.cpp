@@ -17,14 +17,7 @@ bool put16(io::Stream& out, uint16_t w) {
 
 constexpr std::string_view kMagic = "CDIR";
 
-}  // namespace
-
-uint16_t flag_bit(std::string_view part) {
-  for (size_t i = 0; i < kFlagNames.size(); ++i)
-    if (part.starts_with(kFlagNames[i])) return static_cast<uint16_t>(1u << i);
-  return 0;
-}
-
+// The names of the named bits of `flags`, in bit order, joined by '|'.
 void write_flags(io::Stream& out, uint16_t flags) {
   bool first = true;
   for (size_t i = 0; i < kFlagNames.size(); ++i) {
@@ -33,6 +26,14 @@ void write_flags(io::Stream& out, uint16_t flags) {
     out.write(kFlagNames[i]);
     first = false;
   }
+}
+
+}  // namespace
+
+uint16_t flag_bit(std::string_view part) {
+  for (size_t i = 0; i < kFlagNames.size(); ++i)
+    if (part.starts_with(kFlagNames[i])) return static_cast<uint16_t>(1u << i);
+  return 0;
 }
 
 void write_header(io::Stream& out, uint16_t count) {
@@ -70,6 +71,15 @@ void Directory::read(io::Stream& in) {
 Entry Directory::entry(size_t i) const {
   const uint8_t* p = entries_ + i * kEntrySize;
   return {get16(p), get16(p + 2), get16(p + 4), get16(p + 6)};
+}
+
+void list(const Directory& d, io::Stream& out) {
+  for (size_t i = 0; i < d.size(); ++i) {
+    const Entry e = d.entry(i);
+    out.writef("%6D%6D %S\t", {e.size, e.value, d.name(i)});
+    write_flags(out, e.flags);
+    out.write(core::kNewline);
+  }
 }
 
 }  // namespace vek::classmgr

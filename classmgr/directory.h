@@ -24,8 +24,6 @@ inline constexpr std::array<std::string_view, 13> kFlagNames = {"CNST",  "GLOBL"
 
 // The bit of the flag name that `part` begins with, or 0.
 uint16_t flag_bit(std::string_view part);
-// The names of the named bits of `flags`, in bit order, joined by '|'.
-void write_flags(io::Stream& out, uint16_t flags);
 
 struct Entry {
   uint16_t name = 0, value = 0, size = 0, flags = 0;
@@ -59,5 +57,9 @@ class Directory {
   uint16_t offsets_[kMaxEntries];
   size_t count_ = 0;
 };
+
+// -l: "%6D%6D name<TAB>FLAGS|..." and CR LF for every entry, the flags
+// named in bit order.
+void list(const Directory& d, io::Stream& out);
 
 }  // namespace vek::classmgr

@@ -41,7 +41,7 @@ void write_class(const Directory& d, size_t first, size_t last, const std::strin
 
 }  // namespace
 
-int extract(const Directory& d, const Extraction& what, io::Stream& console) {
+int extract(const Directory& d, const Extraction& what, io::Stream& console, core::Diagnostics& diag) {
   bool found = false, refused = false;
   for (size_t i = 0; i < d.size(); ++i) {
     if (!(d.entry(i).flags & kCLSS)) continue;
@@ -54,7 +54,7 @@ int extract(const Directory& d, const Extraction& what, io::Stream& console) {
     const std::string_view stem = name.substr(0, kMaxName);
     if (!is_plain_file_name(stem)) {
       console.flush();
-      report({Message::IllegalClassName, std::string(name)});
+      diag.error({}, text(Message::IllegalClassName), name);
       refused = true;
       continue;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "classmgr/directory.h"
+#include "runtime/core/diagnostics.h"
 
 namespace vek::classmgr {
 
@@ -12,8 +13,9 @@ struct Extraction {
   bool force = false;  // replace existing files
 };
 
-// Writes the progress lines to `console`. Returns the exit status: 1 when
-// a class was refused for its name, else 0; other failures end the run.
-int extract(const Directory& d, const Extraction& what, io::Stream& console);
+// Writes the progress lines to `console` and a refused class name to
+// `diag`. Returns the exit status: 1 when a class was refused for its name,
+// else 0; other failures end the run.
+int extract(const Directory& d, const Extraction& what, io::Stream& console, core::Diagnostics& diag);
 
 }  // namespace vek::classmgr

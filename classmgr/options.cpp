@@ -1,31 +1,39 @@
 #include "classmgr/options.h"
 
+#include <iterator>
 #include <string_view>
+#include <vector>
 
-#include "runtime/core/core.h"
-#include "runtime/classlib/viostream.h"
+#include "runtime/core/diagnostics.h"
+#include "runtime/core/options.h"
 
 namespace vek::classmgr {
 
 namespace {
 
-enum class Sets : uint8_t { Mode, Base, Output, Force, Quiet, Help };
+using core::Takes;
 
-struct Letter {
-  char letter;
-  bool takes_argument;
-  Sets sets;
-  Mode mode;  // for Sets::Mode
-};
+// A mode letter's id is its mode; the others follow.
+enum : int { kBase = 16, kOutput, kForce, kQuiet, kAskHelp };
 
-constexpr Letter kLetters[] = {
-    {'m', false, Sets::Mode, Mode::Make},     {'l', false, Sets::Mode, Mode::List},
-    {'n', true, Sets::Mode, Mode::Index},     {'s', false, Sets::Mode, Mode::Split},
-    {'x', true, Sets::Mode, Mode::Extract},   {'i', true, Sets::Mode, Mode::Install},
-    {'u', true, Sets::Mode, Mode::Uninstall}, {'b', true, Sets::Base, Mode::None},
-    {'o', true, Sets::Output, Mode::None},    {'f', false, Sets::Force, Mode::None},
-    {'q', false, Sets::Quiet, Mode::None},    {'?', false, Sets::Help, Mode::None},
-    {'h', false, Sets::Help, Mode::None},
+constexpr core::Letter mode_letter(char letter, Mode mode, Takes takes = Takes::Nothing) {
+  return {letter, takes, 0, static_cast<int>(mode)};
+}
+
+constexpr core::Letter kLetters[] = {
+    mode_letter('m', Mode::Make),
+    mode_letter('l', Mode::List),
+    mode_letter('n', Mode::Index, Takes::Value),
+    mode_letter('s', Mode::Split),
+    mode_letter('x', Mode::Extract, Takes::Value),
+    mode_letter('i', Mode::Install, Takes::Value),
+    mode_letter('u', Mode::Uninstall, Takes::Value),
+    {'b', Takes::Value, 0, kBase},
+    {'o', Takes::Value, 0, kOutput},
+    {'f', Takes::Nothing, 0, kForce},
+    {'q', Takes::Nothing, 0, kQuiet},
+    {'?', Takes::Nothing, 0, kAskHelp},
+    {'h', Takes::Nothing, 0, kAskHelp},
 };
 
 constexpr const char* kUsage[] = {
@@ -48,88 +56,56 @@ constexpr const char* kHelp[] = {
     "-q      quiet mode (don't report errors)",
 };
 
-const Letter* find(char c) {
-  for (const Letter& l : kLetters)
-    if (l.letter == c) return &l;
-  return nullptr;
-}
-
-void apply(const Letter& l, std::string_view argument, Options& o) {
-  switch (l.sets) {
-    case Sets::Mode:
-      o.mode = l.mode;
-      if (l.takes_argument) o.name = argument.substr(0, kMaxName);
-      break;
-    case Sets::Base:
-      o.base = argument;
-      o.has_base = true;
-      break;
-    case Sets::Output:
-      o.output = argument;
-      o.has_output = true;
-      break;
-    case Sets::Force: o.force = true; break;
-    case Sets::Quiet: o.quiet = true; break;
-    case Sets::Help: break;
-  }
-}
-
-void write_lines(io::Stream& s, std::span<const char* const> lines) {
-  for (const char* line : lines) {
-    s.writes(line);
-    s.write(core::kNewline);
-  }
-}
-
 }  // namespace
 
 Parsed parse(std::span<char* const> words, Options& o) {
-  size_t w = 0;
-  for (; w < words.size() && words[w][0] == '-'; ++w) {
-    for (const char* p = words[w] + 1; *p; ++p) {
-      const Letter* l = find(*p);
-      if (!l) return Parsed::Usage;
-      if (l->sets == Sets::Help) return Parsed::Help;
-      if (!l->takes_argument) {
-        apply(*l, {}, o);
-        continue;
-      }
-      // The rest of the word, or else the next word.
-      if (p[1]) {
-        apply(*l, p + 1, o);
-      } else if (w + 1 < words.size()) {
-        apply(*l, words[++w], o);
-      } else {
-        return Parsed::Usage;
-      }
-      break;
-    }
-  }
-  const size_t files = words.size() - w;
+  bool help = false;
+  size_t next = 0;
+  const auto scan = core::scan_options(
+      std::span<const char* const>(words.data(), words.size()), kLetters,
+      [&](const core::Option& opt) {
+        const std::string_view value = opt.values.empty() ? "" : opt.values[0];
+        switch (opt.letter.id) {
+          case kBase:
+            o.base = value;
+            o.has_base = true;
+            break;
+          case kOutput:
+            o.output = value;
+            o.has_output = true;
+            break;
+          case kForce: o.force = true; break;
+          case kQuiet: o.quiet = true; break;
+          // Help ends the scan where it stands: nothing after it counts.
+          case kAskHelp: help = true; return -1;
+          default:
+            o.mode = static_cast<Mode>(opt.letter.id);
+            if (opt.letter.takes == Takes::Value) o.name = value.substr(0, kMaxName);
+            break;
+        }
+        return 0;
+      },
+      next);
+  if (help) return Parsed::Help;
+  if (scan != core::Scan::Ok) return Parsed::Usage;
+  const size_t files = words.size() - next;
   const bool installs = o.mode == Mode::Install || o.mode == Mode::Uninstall;
   const bool extracts = o.mode == Mode::Split || o.mode == Mode::Extract;
   if (o.mode == Mode::None || files > 1 || (files && installs) || (o.has_output && extracts))
     return Parsed::Usage;
-  if (files) o.input = words[w];
+  if (files) o.input = words[next];
   return Parsed::Run;
 }
 
-void write_usage(int fd) {
-  io::Stream s;
-  s.attach(fd, 512, io::kWrite);
-  write_lines(s, kUsage);
-  s.flush();
-}
+void write_usage(int fd) { core::write_lines(fd, kUsage); }
 
 bool write_help(int fd) {
-  io::Stream s;
-  s.attach(fd, 512, io::kWrite);
-  s.write(core::kNewline);
-  write_lines(s, kUsage);
-  s.write(core::kNewline);
-  write_lines(s, kHelp);
-  s.write(core::kNewline);
-  return s.flush() == 0;
+  std::vector<const char*> help{""};
+  help.insert(help.end(), std::begin(kUsage), std::end(kUsage));
+  help.push_back("");
+  help.insert(help.end(), std::begin(kHelp), std::end(kHelp));
+  help.push_back("");
+  return core::write_lines(fd, help.data(), help.size());
 }
 
 }  // namespace vek::classmgr

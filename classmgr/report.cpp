@@ -2,7 +2,6 @@
 
 #include <iterator>
 
-#include "runtime/core/core.h"
 #include "runtime/classlib/vstring.h"
 
 namespace vek::classmgr {
@@ -51,16 +50,18 @@ void fail(Message m, std::string_view name) { throw Failure{m, std::string(name)
 
 void fail_text(Message m, int line, int field) { throw Failure{m, {}, line, field}; }
 
-void report(const Failure& f) {
-  std::string line;
+void report(const Failure& f, core::Diagnostics& diag) {
   if (f.line > 0) {
-    line = str::format("VKCM(make):%D:%D: %S", {f.line, f.field, text(f.message)});
+    // The place of an error in the text is "line:field", after a prefix of
+    // its own.
+    char place[16];
+    str::nformat(place, sizeof place, "%D:%D", {f.line, f.field});
+    core::Diagnostics("VKCM(make):", diag.fd()).report_fatal({place}, text(f.message));
+  } else if (f.name.empty()) {
+    diag.report_fatal({}, text(f.message));
   } else {
-    line = str::format("VKCM: %S", {text(f.message)});
-    if (!f.name.empty()) str::append_format(line, ": %S", {f.name});
+    diag.report_fatal({}, text(f.message), f.name);
   }
-  line.append(core::kNewline);
-  core::write(2, line.data(), line.size());
 }
 
 }  // namespace vek::classmgr

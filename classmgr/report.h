@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/core/diagnostics.h"
+
 namespace vek::classmgr {
 
 enum class Message : uint8_t {
@@ -60,8 +62,8 @@ struct Failure {
 [[noreturn]] void fail(Message m, std::string_view name = {});
 [[noreturn]] void fail_text(Message m, int line, int field);
 
-// "VKCM: message[: name]" or "VKCM(make):line:field: message", with CR LF,
-// on standard error.
-void report(const Failure& f);
+// "VKCM: message[: name]" or "VKCM(make):line:field: message", through the
+// tool's diagnostics.
+void report(const Failure& f, core::Diagnostics& diag);
 
 }  // namespace vek::classmgr

@@ -1,24 +1,18 @@
 #include "dumper/options.h"
 
-#include "runtime/core/core.h"
-#include "runtime/classlib/viostream.h"
+#include "runtime/core/diagnostics.h"
+#include "runtime/core/options.h"
 
 namespace vek::dumper {
 
 namespace {
 
-enum class Sets { Mode, Hex, OneLine };
+enum Sets : int { kSummary, kHeader, kUnassemble, kHex, kOneLine };
 
-struct Letter {
-  char letter;
-  Sets sets;
-  Mode mode;  // for Sets::Mode
-};
-
-constexpr Letter kLetters[] = {
-    {'i', Sets::Mode, Mode::Summary},    {'m', Sets::Mode, Mode::Header},
-    {'u', Sets::Mode, Mode::Unassemble}, {'x', Sets::Hex, Mode::Summary},
-    {'1', Sets::OneLine, Mode::Summary},
+constexpr core::Letter kLetters[] = {
+    {'i', core::Takes::Nothing, 0, kSummary},    {'m', core::Takes::Nothing, 0, kHeader},
+    {'u', core::Takes::Nothing, 0, kUnassemble}, {'x', core::Takes::Nothing, 0, kHex},
+    {'1', core::Takes::Nothing, 0, kOneLine},
 };
 
 constexpr const char* kUsage[] = {
@@ -34,36 +28,27 @@ constexpr const char* kUsage[] = {
     "",
 };
 
-bool apply(char c, Options& options) {
-  for (const Letter& l : kLetters) {
-    if (l.letter != c) continue;
-    switch (l.sets) {
-      case Sets::Mode: options.mode = l.mode; break;
-      case Sets::Hex: options.hex = true; break;
-      case Sets::OneLine: options.one_line = true; break;
-    }
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool parse(std::span<const char* const> args, Options& options) {
-  size_t i = 0;
-  for (; i < args.size() && args[i][0] == '-'; ++i)
-    for (const char* p = args[i] + 1; *p; ++p)
-      if (!apply(*p, options)) return false;
-  options.files = args.subspan(i);
-  return true;
+  size_t next = 0;
+  auto scan = core::scan_options(
+      args, kLetters,
+      [&](const core::Option& o) {
+        switch (o.letter.id) {
+          case kSummary: options.mode = Mode::Summary; break;
+          case kHeader: options.mode = Mode::Header; break;
+          case kUnassemble: options.mode = Mode::Unassemble; break;
+          case kHex: options.hex = true; break;
+          case kOneLine: options.one_line = true; break;
+        }
+        return 0;
+      },
+      next);
+  options.files = args.subspan(next);
+  return scan == core::Scan::Ok;
 }
 
-void usage() {
-  char buffer[512];
-  io::Stream err;
-  err.attach(2, buffer, sizeof buffer, io::kWrite);
-  for (const char* line : kUsage) err.writef("%S%S", {line, core::kNewline});
-  err.flush();
-}
+void usage() { core::write_lines(2, kUsage); }
 
 }  // namespace vek::dumper

@@ -1,10 +1,6 @@
 #include "dumper/report.h"
 
-#include <charconv>
 #include <iterator>
-#include <string>
-
-#include "runtime/core/core.h"
 
 namespace vek::dumper {
 
@@ -20,22 +16,20 @@ constexpr const char* kText[] = {
     "file read error",
     "file write error",
     "internal error",
+    "out of memory",
 };
-static_assert(std::size(kText) == static_cast<size_t>(Message::Internal) + 1);
+static_assert(std::size(kText) == static_cast<size_t>(Message::OutOfMemory) + 1);
 
 }  // namespace
 
 bool Report::error(uint64_t position, Message what, str::Arg arg) {
   // What was listed before the fault stays visible in front of the message.
   out_.flush();
+  // Formatted without the heap, so that running out of memory can be told.
+  char text[2048];
+  str::nformat(text, sizeof text, kText[static_cast<size_t>(what)], {arg});
   // The position is the whole byte count, never cut to a (signed) word.
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits - 1, position).ptr;
-  *end = '\0';
-  std::string line = str::format("VKDUMP: %S: ", {digits});
-  str::append_format(line, kText[static_cast<size_t>(what)], {arg});
-  line.append(core::kNewline);
-  core::write(2, line.data(), line.size());
+  diag_.report_fatal({position}, text);
   return false;
 }
 

@@ -1,11 +1,13 @@
-// The dumper's one error routine: "VKDUMP: position: message" on standard
-// error, after the output written so far has been flushed.
+// The dumper's messages and its one error routine: "VKDUMP: position:
+// message" on standard error, after the output written so far has been
+// flushed.
 #pragma once
 
 #include <cstdint>
 
 #include "runtime/classlib/viostream.h"
 #include "runtime/classlib/vstring.h"
+#include "runtime/core/diagnostics.h"
 
 namespace vek::dumper {
 
@@ -19,17 +21,19 @@ enum class Message : uint8_t {
   ReadFailed,
   WriteFailed,
   Internal,
+  OutOfMemory,
 };
 
 class Report {
  public:
-  explicit Report(io::Stream& out) : out_(out) {}
+  Report(io::Stream& out, core::Diagnostics& diag) : out_(out), diag_(diag) {}
   // Reports the error that ends the run; always false, for the caller to
   // return.
   bool error(uint64_t position, Message what, str::Arg arg = 0);
 
  private:
   io::Stream& out_;
+  core::Diagnostics& diag_;
 };
 
 }  // namespace vek::dumper

@@ -15,7 +15,7 @@ void run_actions(State& s, const Target& t) {
     ++s.line;
     const char* command = text(s, at<Action>(s, a)->text);
     bool silent = command[0] == '@';
-    if (!s.options.quiet && !silent) say("\t%S", {command});
+    if (!s.options.quiet && !silent) say(s, "\t%S", {command});
     if (!s.options.no_execution) run_action(s, command + (silent ? 1 : 0));
   }
 }

@@ -2,8 +2,6 @@
 
 #include <iterator>
 
-#include "runtime/core/core.h"
-
 namespace vek::make {
 
 namespace {
@@ -35,24 +33,20 @@ constexpr const char* kTexts[] = {
     "redirection failed",
     "redirection cleanup failed",
     "command returned failure: %S",
+    "file write error",
+    "internal error",
 };
-static_assert(std::size(kTexts) == static_cast<size_t>(Message::CommandFailed) + 1);
+static_assert(std::size(kTexts) == static_cast<size_t>(Message::Internal) + 1);
 }  // namespace
 
 const char* text(Message m) { return kTexts[static_cast<size_t>(m)]; }
 
-std::string error_line(int line, Message m, std::initializer_list<str::Arg> args) {
+void fail(int line, Message m, std::initializer_list<str::Arg> args) {
   char message[512];
   str::nformat(message, sizeof message, text(m), args);
-  std::string out = str::format("VKMAKE: %D: %S", {line, message});
-  out.append(core::kNewline);
-  return out;
+  throw Failure{line, message};
 }
 
-void fail(int line, Message m, std::initializer_list<str::Arg> args) {
-  throw Failure{error_line(line, m, args)};
-}
-
-void report(const Failure& f) { core::write(2, f.line.data(), f.line.size()); }
+void report(const Failure& f, core::Diagnostics& diag) { diag.report_fatal({place(f.line)}, f.message); }
 
 }  // namespace vek::make

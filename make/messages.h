@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/classlib/vstring.h"
+#include "runtime/core/diagnostics.h"
 
 namespace vek::make {
 
@@ -36,23 +37,26 @@ enum class Message : uint8_t {
   RedirectionFailed,
   CleanupFailed,
   CommandFailed,
+  WriteError,
+  Internal,
 };
 
 // The format text of a message ("undefined macro: %S").
 const char* text(Message m);
 
-// A fatal error on its way to main: the complete line for standard error.
+// A fatal error on its way to the end of the run: its line and its
+// message, formatted and cut to 511 bytes.
 struct Failure {
-  std::string line;
+  int line;
+  std::string message;
 };
-
-// "VKMAKE: <line>: <message>" with CR LF; the message is cut to 511 bytes.
-std::string error_line(int line, Message m, std::initializer_list<str::Arg> args = {});
 
 // Ends the run with that message.
 [[noreturn]] void fail(int line, Message m, std::initializer_list<str::Arg> args = {});
 
-// Writes the line on standard error.
-void report(const Failure& f);
+// "VKMAKE: <line>: <message>" through the tool's diagnostics.
+void report(const Failure& f, core::Diagnostics& diag);
+// The place of a message: the line number, written as a signed word.
+inline int16_t place(int line) { return static_cast<int16_t>(line); }
 
 }  // namespace vek::make

@@ -1,21 +1,27 @@
 #include "make/options.h"
 
-#include "make/output.h"
+#include "make/messages.h"
+#include "make/state.h"
+#include "runtime/core/diagnostics.h"
+#include "runtime/core/options.h"
 
 namespace vek::make {
 
 namespace {
 
-enum class Sets { NoCd, NoExecution, Quiet, PassToComspec, Dump, Makefile };
+using core::Takes;
 
-struct Letter {
-  char letter;
-  Sets sets;
-};
+enum Sets : int { kNoCd, kNoExecution, kQuiet, kPassToComspec, kDump, kMakefile, kTraceLevel };
 
-constexpr Letter kLetters[] = {
-    {'c', Sets::NoCd},          {'n', Sets::NoExecution}, {'q', Sets::Quiet},
-    {'S', Sets::PassToComspec}, {'d', Sets::Dump},        {'f', Sets::Makefile},
+constexpr core::Letter kLetters[] = {
+    {'c', Takes::Nothing, 0, kNoCd},       {'n', Takes::Nothing, 0, kNoExecution},
+    {'q', Takes::Nothing, 0, kQuiet},      {'S', Takes::Nothing, 0, kPassToComspec},
+    {'d', Takes::Nothing, 0, kDump},       {'f', Takes::Value, 0, kMakefile},
+    {'1', Takes::Nothing, 0, kTraceLevel}, {'2', Takes::Nothing, 0, kTraceLevel},
+    {'3', Takes::Nothing, 0, kTraceLevel}, {'4', Takes::Nothing, 0, kTraceLevel},
+    {'5', Takes::Nothing, 0, kTraceLevel}, {'6', Takes::Nothing, 0, kTraceLevel},
+    {'7', Takes::Nothing, 0, kTraceLevel}, {'8', Takes::Nothing, 0, kTraceLevel},
+    {'9', Takes::Nothing, 0, kTraceLevel},
 };
 
 constexpr const char* kUsage[] = {
@@ -32,12 +38,6 @@ constexpr const char* kUsage[] = {
     "target  rebuild 'target' (default: first in file)",
     "",
 };
-
-const Letter* find(char c) {
-  for (const Letter& l : kLetters)
-    if (l.letter == c) return &l;
-  return nullptr;
-}
 
 // The letter after d: one of m, t, x belongs to it; otherwise d asks for
 // everything and the next letter stands on its own. Returns the letters used.
@@ -58,45 +58,33 @@ int dump(const char* after, Options& o) {
 }  // namespace
 
 bool parse(std::span<const char* const> words, Options& o) {
-  for (size_t i = 0; i < words.size(); ++i) {
-    const char* w = words[i];
-    if (o.goal) return false;
-    if (w[0] != '-') {
-      o.goal = w;
-      continue;
-    }
-    bool word_taken = false;  // by the name of -f
-    for (const char* p = w + 1; *p && !word_taken; ++p) {
-      if (*p >= '1' && *p <= '9') {
-        if (o.trace) o.trace = *p - '0';
-        continue;
-      }
-      const Letter* l = find(*p);
-      if (!l) return false;
-      switch (l->sets) {
-        case Sets::NoCd: o.no_builtin_cd = true; break;
-        case Sets::NoExecution: o.no_execution = true; break;
-        case Sets::Quiet: o.quiet = true; break;
-        case Sets::PassToComspec: o.pass_to_comspec = true; break;
-        case Sets::Dump: p += dump(p + 1, o); break;
-        case Sets::Makefile:
-          if (p[1]) {
-            o.makefile = p + 1;
-          } else if (i + 1 < words.size()) {
-            o.makefile = words[++i];
-          } else {
-            return false;
-          }
-          word_taken = true;
-          break;
-      }
-    }
-  }
-  return true;
+  size_t next = 0;
+  const auto scan = core::scan_options(
+      words, kLetters,
+      [&](const core::Option& opt) {
+        switch (opt.letter.id) {
+          case kNoCd: o.no_builtin_cd = true; break;
+          case kNoExecution: o.no_execution = true; break;
+          case kQuiet: o.quiet = true; break;
+          case kPassToComspec: o.pass_to_comspec = true; break;
+          case kDump: return dump(opt.rest, o);
+          case kMakefile: o.makefile = opt.values[0]; break;
+          // A digit sets the level once tracing is on.
+          case kTraceLevel:
+            if (o.trace) o.trace = opt.letter.letter - '0';
+            break;
+        }
+        return 0;
+      },
+      next);
+  if (scan != core::Scan::Ok) return false;
+  // The first other word is the goal, and the last word.
+  if (next < words.size()) o.goal = words[next++];
+  return next == words.size();
 }
 
-void usage() {
-  for (const char* line : kUsage) say("%S", {line});
+void usage(const State& s) {
+  if (!core::write_lines(1, kUsage)) fail(s.line, Message::WriteError);
 }
 
 }  // namespace vek::make

@@ -20,7 +20,8 @@ struct Options {
 // False when the words ask for the usage text.
 bool parse(std::span<const char* const> words, Options& options);
 
+struct State;
 // Writes the usage text on standard output.
-void usage();
+void usage(const State& s);
 
 }  // namespace vek::make

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/closed_pipe.h"
 #include "tests/harness/harness.h"
 #include "checksum/test/reference.h"
 
@@ -232,14 +233,21 @@ TEST_F(Vksum, CommandLine) {
 }
 
 TEST_F(Vksum, RefusedOutputIsAnError) {
-  for (const char* mode : {"-d", "-m"}) {
-    vek::test::RunOptions o;
-    o.cwd = dir_.path();
-    auto r = vek::test::run(
-        {"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", vek::test::tool("vksum"), mode}, "one\n", o);
-    EXPECT_EQ(r.out, "") << mode;
-    EXPECT_EQ(r.err, msg("file write error")) << mode;
-    EXPECT_EQ(r.status, 1) << mode;
+  // A closed pipe is refused output like a full disk, not a signal.
+  const vek::test::ClosedPipe closed;
+  for (const std::string& output : {std::string(">/dev/full"), closed.redirection()}) {
+    const std::pair<const char*, std::string> runs[] = {
+        {"-d", "one\n"}, {"-m", "one\n"}, {"-u", line("one")}};
+    for (const auto& [mode, input] : runs) {
+      vek::test::RunOptions o;
+      o.cwd = dir_.path();
+      auto r = vek::test::run(
+          {"/bin/sh", "-c", "exec \"$0\" \"$1\" " + output, vek::test::tool("vksum"), mode}, input, o);
+      EXPECT_FALSE(r.signaled) << output << " " << mode;
+      EXPECT_EQ(r.out, "") << output << " " << mode;
+      EXPECT_EQ(r.err, msg("file write error")) << output << " " << mode;
+      EXPECT_EQ(r.status, 1) << output << " " << mode;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "classmgr/test/support.h"
+#include "tests/harness/closed_pipe.h"
 
 using namespace vek::classmgr::test;
 namespace t = vek::test;
@@ -67,7 +68,9 @@ TEST(CommandLine, UsageOnStandardError) {
 }
 
 TEST(CommandLine, HelpOnStandardOutput) {
-  for (auto args : std::vector<std::vector<std::string>>{{"-h"}, {"-?"}, {"-qh"}, {"-l", "-h", "a", "b"}}) {
+  // Nothing after the help letter counts, not even a wrong letter.
+  for (auto args : std::vector<std::vector<std::string>>{
+           {"-h"}, {"-?"}, {"-qh"}, {"-l", "-h", "a", "b"}, {"-hz"}, {"-?", "-o"}}) {
     auto r = vkcm(args);
     EXPECT_EQ(r.status, 0) << args[0];
     EXPECT_EQ(r.out, kHelp) << args[0];
@@ -111,17 +114,21 @@ TEST(CommandLine, AnEmptyFileArgumentReadsStandardInput) {
 }
 
 TEST(CommandLine, OutputThatCannotBeWritten) {
-  if (!t::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   t::TempDir dir;
   t::write_file(dir.file("d"), cdir({{"c", 1, 2, CLSS}}));
   t::RunOptions in_dir;
   in_dir.cwd = dir.path();
-  auto r = t::run({"/bin/sh", "-c", "exec \"$0\" -l d >/dev/full", t::tool("vkcm")}, {}, in_dir);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, error("file write error"));
-  r = t::run({"/bin/sh", "-c", "exec \"$0\" -h >/dev/full", t::tool("vkcm")});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, error("file write error"));
+  // A closed pipe is refused output like a full disk, not a signal.
+  const t::ClosedPipe closed;
+  for (const std::string& output : {std::string(">/dev/full"), closed.redirection()}) {
+    for (const char* args : {"-l d", "-h"}) {
+      auto r = t::run({"/bin/sh", "-c", "exec \"$0\" " + std::string(args) + " " + output, t::tool("vkcm")},
+                      {}, in_dir);
+      EXPECT_FALSE(r.signaled) << args << " " << output;
+      EXPECT_EQ(r.status, 1) << args << " " << output;
+      EXPECT_EQ(r.err, error("file write error")) << args << " " << output;
+    }
+  }
 }
 
 }  // namespace

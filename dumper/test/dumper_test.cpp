@@ -1,11 +1,16 @@
 // vkdump on crafted Vcode files: listings, summaries, header lines and
-// messages, byte for byte.
+// messages, byte for byte, and input and output that fail.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tests/harness/closed_pipe.h"
 #include "tests/harness/harness.h"
 #include "vcode/vcode.h"
 
@@ -294,6 +299,49 @@ TEST(DumpSummary, LargeSizesStayUnsigned) {
   check({"hex", {"-1x"}, file, lines({"v=7 i=000F t=0007 d=9C40 s=84D0 (stdin)"}), "", 0});
 }
 
+TEST(DumpSummary, FramesReleasedOnSeveralPathsAndLongStrings) {
+  const Case cases[] = {
+      // As the compiler writes a procedure with a local and an early
+      // return: the frame is released before each jump to the end and once
+      // more at the end, so in file order it falls below 0.
+      {"early return",
+       {"-1"},
+       Builder()
+           .op(INIT, 7, 1)
+           .op(CLAB, 3)
+           .op(HDR)
+           .op(HINT, 1)
+           .op(STACK, 1)
+           .op(LDL, 1)
+           .op(BRF, 4)
+           .op(STACK, 0xFFFF)
+           .op(JUMP, 2)
+           .op(CLAB, 4)
+           .op(STACK, 0xFFFF)
+           .op(JUMP, 2)
+           .op(STACK, 0xFFFF)
+           .op(CLAB, 2)
+           .op(END),
+       lines({"v=7 i=00046 t=00032 d=00000 s=00002 (stdin)"}),
+       "",
+       0},
+      {"released before reserved",
+       {"-1"},
+       Builder().op(INIT, 7, 1).op(HDR).op(STACK, 0xFFFD).op(STACK, 1).op(END),
+       lines({"v=7 i=00016 t=00011 d=00000 s=00000 (stdin)"}),
+       "",
+       0},
+      // Only the listing refuses a string of more than 255 bytes.
+      {"long string",
+       {"-1"},
+       Builder().op(INIT, 7, 1).str(STR, std::string(300, 's')),
+       lines({"v=7 i=00311 t=00003 d=00302 s=00000 (stdin)"}),
+       "",
+       0},
+  };
+  for (const Case& c : cases) check(c);
+}
+
 TEST(DumpSummary, Errors) {
   const Case cases[] = {
       {"GLUE", {}, module_start().op(GLUE), "", error("9: invalid instruction (opcode=0x00)"), 1},
@@ -451,10 +499,80 @@ TEST(DumpFiles, WriteFailureIsAnError) {
   TempDir dir;
   const std::string a = dir.file("a.o");
   vek::test::write_file(a, measured());
-  auto r =
-      vek::test::run({"/bin/sh", "-c", "exec \"$0\" -u \"$1\" >/dev/full", vek::test::tool("vkdump"), a});
-  EXPECT_EQ(r.err, error("132: file write error"));
-  EXPECT_EQ(r.status, 1);
+  // A closed pipe is refused output like a full disk, not a signal.
+  const vek::test::ClosedPipe closed;
+  for (const std::string& output : {std::string(">/dev/full"), closed.redirection()}) {
+    auto r =
+        vek::test::run({"/bin/sh", "-c", "exec \"$0\" -u \"$1\" " + output, vek::test::tool("vkdump"), a});
+    EXPECT_FALSE(r.signaled) << output;
+    EXPECT_EQ(r.err, error("132: file write error")) << output;
+    EXPECT_EQ(r.status, 1) << output;
+  }
+}
+
+// A terminal whose other side has written `bytes` and gone away: reading
+// it gives those bytes and then fails.
+class FailingInput {
+ public:
+  explicit FailingInput(const std::string& bytes) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    int slave = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    if (slave < 0) return;
+    termios t;
+    tcgetattr(slave, &t);
+    cfmakeraw(&t);
+    tcsetattr(slave, TCSANOW, &t);
+    ready_ = write(slave, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    close(slave);
+  }
+  ~FailingInput() {
+    if (master_ >= 0) close(master_);
+  }
+  bool ready() const { return ready_; }
+  // Runs vkdump with options and this as its standard input.
+  RunResult dump(const char* options) const {
+    const std::string script = "exec \"$0\" " + std::string(options) + " 0<&" + std::to_string(master_);
+    return vek::test::run({"/bin/sh", "-c", script, vek::test::tool("vkdump")});
+  }
+
+ private:
+  int master_ = -1;
+  bool ready_ = false;
+};
+
+TEST(DumpFiles, ReadFailureIsAnError) {
+  for (const char* options : {"-u", "-i", "-m"}) {
+    auto r = vek::test::run(
+        {"/bin/sh", "-c", std::string("exec \"$0\" ") + options + " </", vek::test::tool("vkdump")});
+    EXPECT_EQ(r.out, "") << "a directory on standard input, " << options;
+    EXPECT_EQ(r.err, error("0: file read error")) << options;
+    EXPECT_EQ(r.status, 1) << options;
+  }
+
+  // The bytes that did arrive are listed; no summary is made of part of a
+  // file, and a count word cut short is not taken for a string size.
+  const std::string file = Builder().op(INIT, 7, 1).op(NUM, 5).op(HDR);
+  const std::string listed = lines({"    0  INIT        7       1", "    5  NUM         5", "    8  HDR  "});
+  const Case cases[] = {
+      {"listing", {"-u"}, file, listed, error("9: file read error"), 1},
+      {"summary", {"-1"}, file, "", error("12: file read error"), 1},
+      {"count word",
+       {"-u"},
+       file + "\x88\x01",
+       listed + "    9  STR      -255",
+       error("11: file read error"),
+       1},
+      {"magic", {"-m"}, "#!/x\n", "", error("5: file read error"), 1},
+  };
+  for (const Case& c : cases) {
+    FailingInput in(c.input);
+    ASSERT_TRUE(in.ready()) << c.what;
+    auto r = in.dump(c.args[0].c_str());
+    EXPECT_EQ(r.out, c.out) << c.what << "\n" << vek::test::escaped(r.out);
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_EQ(r.status, c.status) << c.what;
+  }
 }
 
 }  // namespace

@@ -114,6 +114,40 @@ TEST(Actions, RedirectionErrors) {
   }
 }
 
+TEST(Actions, RedirectionsReachTheProgramWhenStandardHandlesAreClosed) {
+  // A file opened then takes the number of the missing handle.
+  const struct {
+    const char* closed;  // shell redirections that close vkmake's handles
+    const char* action;
+  } cases[] = {
+      {"<&- >&-", "cat <in >out"},
+      {"<&-", "cat <in >out"},
+      {">&-", "cat in >out"},
+      {">&-", "cat in >>out"},
+  };
+  for (const auto& c : cases) {
+    Workspace w(std::string("t:\n\t@") + c.action + "\n");
+    w.write("in", "text\n");
+    w.write("out", "");
+    t::RunOptions o;
+    o.cwd = w.path();
+    o.env["PATH"] = "/usr/bin:/bin";
+    o.unset = {"COMSPEC"};
+    auto r = t::run({"/bin/sh", "-c", std::string("exec \"$0\" ") + c.closed, t::tool("vkmake")}, {}, o);
+    EXPECT_EQ(r.status, 0) << c.closed << " " << c.action << "\n" << r.err;
+    EXPECT_EQ(w.read("out"), "text\n") << c.closed << " " << c.action;
+  }
+}
+
+TEST(Actions, AClosedPipeEndsAProgramAsItWouldFromAShell) {
+  // vkmake reports a closed pipe of its own as a write error; the programs
+  // it runs still end quietly on theirs.
+  auto r = run_action("(yes | head -n 1)");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "y\n");
+  EXPECT_EQ(r.err, "");
+}
+
 TEST(Actions, SixteenWords) {
   // The redirection does not count.
   std::string fifteen, printed;

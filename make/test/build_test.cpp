@@ -1,10 +1,11 @@
-// Deciding what to rebuild by file dates, the trace levels, and echoing
-// and running the actions.
+// Deciding what to rebuild by file dates, the trace levels, echoing and
+// running the actions, and a standard output that refuses them.
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "make/test/support.h"
+#include "tests/harness/closed_pipe.h"
 
 using namespace vek::make::test;
 namespace t = vek::test;
@@ -136,6 +137,33 @@ TEST(Build, FailingActionStopsTheRun) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "u\n");
   EXPECT_EQ(r.err, error(4, "command returned failure: false"));
+}
+
+TEST(Build, RefusedStandardOutputEndsTheRun) {
+  // Nothing runs after an echo, a trace line, a dump or the usage text
+  // that did not arrive.
+  const std::string makefile = "t:\n\ttouch made\n";
+  const struct {
+    std::vector<std::string> args;
+    int line;
+  } cases[] = {{{}, 2}, {{"-q", "-dx"}, 3}, {{"-q", "-dm"}, 3}, {{"-z"}, 0}};
+  const t::ClosedPipe closed;
+  for (const std::string& output : {std::string(">/dev/full"), closed.redirection()}) {
+    for (const auto& c : cases) {
+      Workspace w(makefile);
+      t::RunOptions o = env({{"PATH", "/usr/bin:/bin"}});
+      o.cwd = w.path();
+      o.unset = {"COMSPEC"};
+      std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" " + output, t::tool("vkmake")};
+      argv.insert(argv.end(), c.args.begin(), c.args.end());
+      auto r = t::run(argv, {}, o);
+      const std::string what = output + (c.args.empty() ? "" : " " + c.args[0]);
+      EXPECT_FALSE(r.signaled) << what;
+      EXPECT_EQ(r.status, 1) << what;
+      EXPECT_EQ(r.err, error(c.line, "file write error")) << what;
+      EXPECT_FALSE(t::exists(w.file("made"))) << what;
+    }
+  }
 }
 
 }  // namespace
