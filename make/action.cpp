@@ -140,24 +140,6 @@ class Redirected {
   Handle handles_[2];
 };
 
-// A program starts with a closed pipe ending it, as it would from a shell:
-// that vkmake takes a closed pipe for a write error is its own affair.
-class DefaultPipeSignal {
- public:
-  DefaultPipeSignal() {
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(SIGPIPE, &dfl, &saved_);
-  }
-  ~DefaultPipeSignal() { sigaction(SIGPIPE, &saved_, nullptr); }
-  DefaultPipeSignal(const DefaultPipeSignal&) = delete;
-  DefaultPipeSignal& operator=(const DefaultPipeSignal&) = delete;
-
- private:
-  struct sigaction saved_ {};
-};
-
 bool shell_command_closed(std::string_view a) {
   size_t last = a.find_last_not_of(" \t");
   return last != std::string_view::npos && a[last] == ')';
@@ -213,11 +195,7 @@ void run_action(State& s, const char* action) {
     if (file < 0) fail(s.line, r.append ? Message::CannotAppend : Message::CannotCreate, {r.output});
     redirected.redirect(1, file);
   }
-  int status;
-  {
-    DefaultPipeSignal pipe_signal;
-    status = System::spawn(program, w.from(1), 1);
-  }
+  int status = System::spawn(program, w.from(1), 1);
   redirected.restore();
   if (status != 0 && !harmless) fail(s.line, Message::CommandFailed, {word});
 }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/harness/closed_pipe.h"
 #include "tests/harness/harness.h"
 #include "checksum/test/reference.h"
 
@@ -234,19 +233,18 @@ TEST_F(Vksum, CommandLine) {
 
 TEST_F(Vksum, RefusedOutputIsAnError) {
   // A closed pipe is refused output like a full disk, not a signal.
-  const vek::test::ClosedPipe closed;
-  for (const std::string& output : {std::string(">/dev/full"), closed.redirection()}) {
+  for (vek::test::Output output : vek::test::kRefusingOutputs) {
     const std::pair<const char*, std::string> runs[] = {
         {"-d", "one\n"}, {"-m", "one\n"}, {"-u", line("one")}};
     for (const auto& [mode, input] : runs) {
       vek::test::RunOptions o;
       o.cwd = dir_.path();
-      auto r = vek::test::run(
-          {"/bin/sh", "-c", "exec \"$0\" \"$1\" " + output, vek::test::tool("vksum"), mode}, input, o);
-      EXPECT_FALSE(r.signaled) << output << " " << mode;
-      EXPECT_EQ(r.out, "") << output << " " << mode;
-      EXPECT_EQ(r.err, msg("file write error")) << output << " " << mode;
-      EXPECT_EQ(r.status, 1) << output << " " << mode;
+      o.output = output;
+      auto r = vek::test::run({vek::test::tool("vksum"), mode}, input, o);
+      const std::string what = std::string(mode) + (output == vek::test::Output::FullDisk ? " full" : " gone");
+      EXPECT_FALSE(r.signaled) << what;
+      EXPECT_EQ(r.err, msg("file write error")) << what;
+      EXPECT_EQ(r.status, 1) << what;
     }
   }
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "classmgr/test/support.h"
-#include "tests/harness/closed_pipe.h"
 
 using namespace vek::classmgr::test;
 namespace t = vek::test;
@@ -119,14 +118,15 @@ TEST(CommandLine, OutputThatCannotBeWritten) {
   t::RunOptions in_dir;
   in_dir.cwd = dir.path();
   // A closed pipe is refused output like a full disk, not a signal.
-  const t::ClosedPipe closed;
-  for (const std::string& output : {std::string(">/dev/full"), closed.redirection()}) {
-    for (const char* args : {"-l d", "-h"}) {
-      auto r = t::run({"/bin/sh", "-c", "exec \"$0\" " + std::string(args) + " " + output, t::tool("vkcm")},
-                      {}, in_dir);
-      EXPECT_FALSE(r.signaled) << args << " " << output;
-      EXPECT_EQ(r.status, 1) << args << " " << output;
-      EXPECT_EQ(r.err, error("file write error")) << args << " " << output;
+  for (t::Output output : t::kRefusingOutputs) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"-l", "d"}, {"-h"}}) {
+      in_dir.output = output;
+      args.insert(args.begin(), t::tool("vkcm"));
+      auto r = t::run(args, {}, in_dir);
+      const std::string what = args[1] + (output == t::Output::FullDisk ? " full" : " gone");
+      EXPECT_FALSE(r.signaled) << what;
+      EXPECT_EQ(r.status, 1) << what;
+      EXPECT_EQ(r.err, error("file write error")) << what;
     }
   }
 }

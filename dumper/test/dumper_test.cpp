@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/harness/closed_pipe.h"
 #include "tests/harness/harness.h"
 #include "vcode/vcode.h"
 
@@ -500,13 +499,13 @@ TEST(DumpFiles, WriteFailureIsAnError) {
   const std::string a = dir.file("a.o");
   vek::test::write_file(a, measured());
   // A closed pipe is refused output like a full disk, not a signal.
-  const vek::test::ClosedPipe closed;
-  for (const std::string& output : {std::string(">/dev/full"), closed.redirection()}) {
-    auto r =
-        vek::test::run({"/bin/sh", "-c", "exec \"$0\" -u \"$1\" " + output, vek::test::tool("vkdump"), a});
-    EXPECT_FALSE(r.signaled) << output;
-    EXPECT_EQ(r.err, error("132: file write error")) << output;
-    EXPECT_EQ(r.status, 1) << output;
+  for (vek::test::Output output : vek::test::kRefusingOutputs) {
+    vek::test::RunOptions o;
+    o.output = output;
+    auto r = vek::test::run({vek::test::tool("vkdump"), "-u", a}, {}, o);
+    EXPECT_FALSE(r.signaled);
+    EXPECT_EQ(r.err, error("132: file write error"));
+    EXPECT_EQ(r.status, 1);
   }
 }
 

@@ -5,7 +5,6 @@
 #include <map>
 
 #include "make/test/support.h"
-#include "tests/harness/closed_pipe.h"
 
 using namespace vek::make::test;
 namespace t = vek::test;
@@ -147,17 +146,18 @@ TEST(Build, RefusedStandardOutputEndsTheRun) {
     std::vector<std::string> args;
     int line;
   } cases[] = {{{}, 2}, {{"-q", "-dx"}, 3}, {{"-q", "-dm"}, 3}, {{"-z"}, 0}};
-  const t::ClosedPipe closed;
-  for (const std::string& output : {std::string(">/dev/full"), closed.redirection()}) {
+  for (t::Output output : t::kRefusingOutputs) {
     for (const auto& c : cases) {
       Workspace w(makefile);
       t::RunOptions o = env({{"PATH", "/usr/bin:/bin"}});
       o.cwd = w.path();
       o.unset = {"COMSPEC"};
-      std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" " + output, t::tool("vkmake")};
+      o.output = output;
+      std::vector<std::string> argv{t::tool("vkmake")};
       argv.insert(argv.end(), c.args.begin(), c.args.end());
       auto r = t::run(argv, {}, o);
-      const std::string what = output + (c.args.empty() ? "" : " " + c.args[0]);
+      const std::string what =
+          (output == t::Output::FullDisk ? "full" : "gone") + (c.args.empty() ? "" : " " + c.args[0]);
       EXPECT_FALSE(r.signaled) << what;
       EXPECT_EQ(r.status, 1) << what;
       EXPECT_EQ(r.err, error(c.line, "file write error")) << what;

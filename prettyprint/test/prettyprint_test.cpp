@@ -274,7 +274,7 @@ TEST(Messages, AWriteErrorFailsTheRun) {
   // A reader that has gone is a write error too, not the end of the run by
   // a signal.
   vek::test::RunOptions gone;
-  gone.stdout_reader_gone = true;
+  gone.output = vek::test::Output::ReaderGone;
   check({"a reader that has gone", {}, "x\ny\n", "", error(3, "file write error"), 1}, gone);
 }
 

@@ -33,7 +33,7 @@ class LineBuffer {
     std::memcpy(buf_ + len_, s.data(), s.size());
     len_ += s.size();
   }
-  static constexpr size_t kSize = 2048;
+  static constexpr size_t kSize = 8192;  // a path of PATH_MAX bytes and its message
   static constexpr size_t kRoom = kSize - 2 * kNewline.size() - kTerminating.size();
   char buf_[kSize];
   size_t len_ = 0;

@@ -54,6 +54,9 @@ Outcome run_program(const char* path, const char* const* args) {
   pid_t pid = fork();
   if (pid == 0) {
     keyboard.restore();
+    // The tools ignore SIGPIPE to report a closed output themselves; the
+    // program starts as it would from a shell, ended by a closed pipe.
+    signal(SIGPIPE, SIG_DFL);
     ::close(report[0]);
     execv(path, argv.data());
     int error = errno;

@@ -300,7 +300,7 @@ TEST(Messages, WriteErrors) {
     TempDir here;
     vek::test::RunOptions gone;
     gone.cwd = here.path();
-    gone.stdout_reader_gone = true;
+    gone.output = vek::test::Output::ReaderGone;
     auto r = vek::test::run({vek::test::tool("vksdfmt"), option}, headings(3), gone);
     EXPECT_EQ(r.err, message("file write error")) << option;
     EXPECT_EQ(r.status, 1) << option;

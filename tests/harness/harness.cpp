@@ -46,7 +46,7 @@ RunResult run(const std::vector<std::string>& argv, std::string_view input, cons
   int in[2], out[2], err[2];
   if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("run: pipe failed");
   // Closed before the tool starts, so that its first write finds no reader.
-  if (o.stdout_reader_gone) {
+  if (o.output != Output::Captured) {
     close(out[0]);
     out[0] = -1;
   }
@@ -71,7 +71,14 @@ RunResult run(const std::vector<std::string>& argv, std::string_view input, cons
     setpgid(0, 0);
     signal(SIGPIPE, SIG_DFL);
     dup2(in[0], 0);
-    dup2(out[1], 1);
+    if (o.output == Output::FullDisk) {
+      int full = open("/dev/full", O_WRONLY);
+      if (full < 0) _exit(126);
+      dup2(full, 1);
+      close(full);
+    } else {
+      dup2(out[1], 1);
+    }
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) _exit(126);

@@ -11,13 +11,18 @@
 
 namespace vek::test {
 
+// Where standard output goes: captured through a pipe, or one of the two
+// ways it can refuse a tool's writes (a full disk, a pipe nobody reads).
+enum class Output { Captured, FullDisk, ReaderGone };
+inline constexpr Output kRefusingOutputs[] = {Output::FullDisk, Output::ReaderGone};
+
 struct RunOptions {
   std::string cwd;                         // empty: the test's own directory
   std::map<std::string, std::string> env;  // set or override
   std::vector<std::string> unset;          // remove from the environment
   bool clear_env = false;                  // start from an empty environment
   int timeout_seconds = 60;                // killed after this; timed_out set
-  bool stdout_reader_gone = false;         // standard output: a pipe nobody reads
+  Output output = Output::Captured;
 };
 
 struct RunResult {

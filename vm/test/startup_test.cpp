@@ -101,7 +101,7 @@ TEST(Startup, UnlinkedModulesCollideOnTheirLabels) {
 // has gone ends there, whether or not it looks at its write errors.
 TEST(Startup, AReaderThatHasGoneEndsTheProgram) {
   RunOptions gone;
-  gone.stdout_reader_gone = true;
+  gone.output = vek::test::Output::ReaderGone;
   RunResult r = run(ok_program(), {}, gone);
   EXPECT_TRUE(r.signaled);
   EXPECT_EQ(r.status, 128 + SIGPIPE);

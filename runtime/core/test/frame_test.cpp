@@ -74,9 +74,10 @@ TEST(Diagnostics, ALongLineIsCutButKeepsItsEnd) {
   Captured out;
   Diagnostics d("P: ", out.fd());
   d.terminating();
-  d.report_fatal({}, std::string(5000, 'x'));
+  d.report_fatal({}, std::string(9000, 'x'));
   std::string s = out.text();
-  EXPECT_LT(s.size(), 2100u);
+  EXPECT_LT(s.size(), 8200u);
+  EXPECT_GT(s.size(), 8000u);
   EXPECT_TRUE(s.ends_with("x\r\nterminating.\r\n")) << s.substr(s.size() - 20);
 }
 
