@@ -45,6 +45,8 @@ RunResult run(const std::vector<std::string>& argv, std::string_view input, cons
   if (argv.empty()) throw std::invalid_argument("run: empty argv");
   int in[2], out[2], err[2];
   if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("run: pipe failed");
+  // Closed before the tool starts, so that its first write already fails.
+  if (o.output_closed) close(out[0]);
 
   std::vector<std::string> envs = child_environment(o);
   std::vector<char*> cargv, cenv;
@@ -68,7 +70,8 @@ RunResult run(const std::vector<std::string>& argv, std::string_view input, cons
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    for (int fd : {in[0], in[1], out[1], err[0], err[1]}) close(fd);
+    if (!o.output_closed) close(out[0]);
     if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) _exit(126);
     execve(cargv[0], cargv.data(), cenv.data());
     _exit(127);
@@ -77,7 +80,7 @@ RunResult run(const std::vector<std::string>& argv, std::string_view input, cons
   close(out[1]);
   close(err[1]);
   set_nonblocking(in[1]);
-  set_nonblocking(out[0]);
+  if (!o.output_closed) set_nonblocking(out[0]);
   set_nonblocking(err[0]);
 
   RunResult r;
@@ -87,7 +90,7 @@ RunResult run(const std::vector<std::string>& argv, std::string_view input, cons
     close(in_fd);
     in_fd = -1;
   }
-  bool out_open = true, err_open = true;
+  bool out_open = !o.output_closed, err_open = true;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(o.timeout_seconds);
   char buf[65536];
   while (out_open || err_open) {
@@ -137,7 +140,7 @@ RunResult run(const std::vector<std::string>& argv, std::string_view input, cons
     }
   }
   if (in_fd >= 0) close(in_fd);
-  close(out[0]);
+  if (!o.output_closed) close(out[0]);
   close(err[0]);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

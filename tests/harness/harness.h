@@ -17,6 +17,7 @@ struct RunOptions {
   std::vector<std::string> unset;          // remove from the environment
   bool clear_env = false;                  // start from an empty environment
   int timeout_seconds = 60;                // killed after this; timed_out set
+  bool output_closed = false;              // standard output: a pipe nobody reads
 };
 
 struct RunResult {
