@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "runtime/core/core.h"
+#include "runtime/core/tool_main.h"
 #include "asm86/directives.h"
 #include "asm86/encoder.h"
 #include "asm86/mnemonics.h"
@@ -75,27 +76,39 @@ int finish(Assembly& a, int out) {
   settle_label(a);
   for (int s = 0; s < a.symbols.count(); ++s)
     if (!a.symbols.defined(s)) a.diag.report(Msg::UndefinedSymbol, a.symbols.name(s));
-  if (a.diag.errors) return 1;
+  if (a.diag.errors()) return 1;
   if (core::write(out, a.image.data(), a.image.size()) != a.image.size()) a.diag.fatal(Msg::WriteFailed);
   return 0;
 }
 
+int assemble(Assembly& a, int out) {
+  do {
+    try {
+      statement(a);
+    } catch (const Abandon&) {
+      a.lexer.skip_line();
+    }
+  } while (a.lexer.new_line());
+  return finish(a, out);
+}
+
 }  // namespace
 
-int assemble(int in, int out, int err) {
-  auto a = std::make_unique<Assembly>(in, err);
-  try {
-    do {
-      try {
-        statement(*a);
-      } catch (const Abandon&) {
-        a->lexer.skip_line();
-      }
-    } while (a->lexer.new_line());
-    return finish(*a, out);
-  } catch (const Fatal&) {
-    return 1;
-  }
+int run_tool(int in, int out, int err) {
+  // The failures of the frame are reported at the line reached, like any
+  // fatal message; the assembly outlives the run for that.
+  std::unique_ptr<Assembly> a;
+  core::Diagnostics diag("VS86: ", err);
+  diag.terminating();
+  auto at_line = [&a](const char* message) {
+    return [&a, message](core::Diagnostics& d) { d.report_fatal({a ? a->diag.line : 1}, message); };
+  };
+  return core::tool_main(diag,
+                         [&] {
+                           a = std::make_unique<Assembly>(in, err);
+                           return assemble(*a, out);
+                         },
+                         {at_line("out of memory"), at_line("internal error")});
 }
 
 }  // namespace vek::asm86

@@ -1,9 +1,7 @@
 #include "asm86/diagnostics.h"
 
-#include <cstdio>
-#include <cstring>
-
-#include "runtime/core/core.h"
+#include <iterator>
+#include <optional>
 
 namespace vek::asm86 {
 
@@ -54,20 +52,16 @@ static_assert(std::size(kMessages) == static_cast<size_t>(Msg::MissingLabel) + 1
 
 void Diagnostics::report(Msg m, std::string_view detail, int at) {
   const Message& msg = kMessages[static_cast<size_t>(m)];
-  // A detail is a token or a name, so it is shorter than a line.
-  char buf[400];
-  int n = std::snprintf(buf, sizeof buf, "VS86: %d: %s", at ? at : line, msg.text);
-  if (!detail.empty())
-    n += std::snprintf(buf + n, sizeof buf - n, ": %.*s", static_cast<int>(detail.size()), detail.data());
-  n += std::snprintf(buf + n, sizeof buf - n, "\n%s", msg.fatal ? "terminating.\n" : "");
-  core::write(fd_, buf, static_cast<size_t>(n));
-  if (msg.fatal) throw Fatal{};
-  ++errors;
+  // A detail is a token or a name; an empty one is not shown.
+  std::optional<std::string_view> shown;
+  if (!detail.empty()) shown = detail;
+  if (msg.fatal) out_.fatal({at ? at : line}, msg.text, shown);
+  out_.error({at ? at : line}, msg.text, shown);
 }
 
 void Diagnostics::fatal(Msg m, std::string_view detail) {
   report(m, detail);
-  throw Fatal{};  // only fatal messages come here
+  throw core::Fatal{};  // only fatal messages come here
 }
 
 void Diagnostics::fail(Msg m, std::string_view detail) {

@@ -1,10 +1,12 @@
-// Messages of the assembler: one table of texts, one routine that writes
-// them. A fatal message ends the run; any other abandons the statement in
-// which it arose and counts as an error.
+// Messages of the assembler: one table of texts, written through the tools'
+// diagnostics writer. A fatal message ends the run; any other abandons the
+// statement in which it arose and counts as an error.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+
+#include "runtime/core/diagnostics.h"
 
 namespace vek::asm86 {
 
@@ -42,17 +44,16 @@ enum class Msg : uint8_t {
   MissingLabel,
 };
 
-// Thrown to leave the statement after a non-fatal message, and to leave the
-// run after a fatal one; both are caught inside the assembler.
+// Thrown to leave the statement after a non-fatal message; a fatal one
+// throws core::Fatal, which ends the run.
 struct Abandon {};
-struct Fatal {};
 
 class Diagnostics {
  public:
-  explicit Diagnostics(int fd) : fd_(fd) {}
+  explicit Diagnostics(int fd) : out_("VS86: ", fd) { out_.terminating(); }
 
   // Writes "VS86: line: message[: detail]". A fatal message adds
-  // "terminating." and throws Fatal; any other is counted. `at` names
+  // "terminating." and throws core::Fatal; any other is counted. `at` names
   // another line than the current one (0: the current line).
   void report(Msg m, std::string_view detail = {}, int at = 0);
   // Reports and abandons the statement.
@@ -60,11 +61,13 @@ class Diagnostics {
   // Reports a fatal message.
   [[noreturn]] void fatal(Msg m, std::string_view detail = {});
 
+  int errors() const { return out_.errors(); }
+  core::Diagnostics& writer() { return out_; }
+
   int line = 1;
-  int errors = 0;
 
  private:
-  int fd_;
+  core::Diagnostics out_;
 };
 
 }  // namespace vek::asm86

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "asm86/diagnostics.h"
 
@@ -19,7 +20,11 @@ class Image {
   // Text symbols are worth their position plus the origin.
   uint16_t address() const { return static_cast<uint16_t>(size_ + origin); }
 
-  void emit(const uint8_t* bytes, size_t n);
+  void emit(const uint8_t* bytes, size_t n) {
+    if (n > kSize - size_) diag_.fatal(Msg::TextOverflow);
+    std::memcpy(bytes_ + size_, bytes, n);
+    size_ += n;
+  }
   void patch_word(uint16_t at, uint16_t w) {
     bytes_[at] = static_cast<uint8_t>(w);
     bytes_[at + 1] = static_cast<uint8_t>(w >> 8);

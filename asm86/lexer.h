@@ -1,15 +1,44 @@
-// Tokens of one line. Their texts share a buffer of 128 bytes that is
-// reset at each line end; a string is kept with its escapes resolved and a
-// NUL behind it.
+// The source and its tokens, one line at a time. Token texts share a
+// buffer of 128 bytes that is reset at each line end; a string is kept with
+// its escapes resolved and a NUL behind it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "asm86/diagnostics.h"
-#include "asm86/source.h"
 
 namespace vek::asm86 {
+
+// The input buffer: standard input read in chunks of up to 512 bytes, each
+// appended behind the unread rest once 129 or fewer bytes remain, so that a
+// whole line of 128 characters always lies in the buffer.
+class Source {
+ public:
+  Source(int fd, Diagnostics& diag) : fd_(fd), diag_(diag) {}
+
+  // The next byte, or −1 at the end of the input.
+  int peek() {
+    if (end_ - pos_ <= kKeep && !eof_) refill();
+    return pos_ < end_ ? buf_[pos_] : -1;
+  }
+  int get() {
+    int c = peek();
+    if (c >= 0) ++pos_;
+    return c;
+  }
+
+ private:
+  static constexpr size_t kKeep = 129, kChunk = 512;
+  void refill();
+
+  int fd_;
+  Diagnostics& diag_;
+  uint8_t buf_[kKeep + kChunk];
+  size_t pos_ = 0, end_ = 0;
+  bool eof_ = false;
+};
 
 enum class Tok : uint8_t { End, Eol, Name, Number, String, Comma, Colon, Plus, Minus, Star, At, Open, Close };
 

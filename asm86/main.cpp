@@ -2,10 +2,4 @@
 // standard output. It takes no arguments.
 #include "asm86/assembler.h"
 
-int main() {
-  try {
-    return vek::asm86::assemble(0, 1, 2);
-  } catch (...) {
-    return 1;
-  }
-}
+int main() { return vek::asm86::run_tool(0, 1, 2); }

@@ -7,7 +7,6 @@
 #include "asm86/diagnostics.h"
 #include "asm86/image.h"
 #include "asm86/lexer.h"
-#include "asm86/source.h"
 #include "asm86/symbols.h"
 
 namespace vek::asm86 {

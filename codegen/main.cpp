@@ -1,12 +1,7 @@
 // vkcgexe: translates a linked Vcode program on standard input into a DOS
 // executable on standard output.
-#include "codegen/options.h"
+#include <cstddef>
+
 #include "codegen/passes.h"
 
-int main(int argc, char** argv) {
-  try {
-    return vek::codegen::run(vek::codegen::parse(argc, argv));
-  } catch (...) {
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return vek::codegen::run_tool({argv + 1, static_cast<size_t>(argc - 1)}); }

@@ -1,10 +1,7 @@
 #include "codegen/messages.h"
 
-#include <charconv>
 #include <iterator>
-
-#include "runtime/core/core.h"
-#include "runtime/classlib/vstring.h"
+#include <optional>
 
 namespace vek::codegen {
 
@@ -63,8 +60,14 @@ constexpr const char* kTexts[] = {
     "invalid opcode",
     "unexpected end of input",
     "file write error",
+    "out of memory",
+    "internal error",
 };
-static_assert(std::size(kTexts) == static_cast<size_t>(Message::FileWriteError) + 1);
+static_assert(std::size(kTexts) == static_cast<size_t>(Message::Internal) + 1);
+
+// By pass (1 or 2), and with "internal error: " in front.
+constexpr const char* kPrefixes[2][2] = {{"VKCGEXE(1): ", "VKCGEXE(2): "},
+                                         {"internal error: VKCGEXE(1): ", "internal error: VKCGEXE(2): "}};
 
 }  // namespace
 
@@ -75,20 +78,11 @@ bool internal(Message m) { return m <= Message::MissingSignature; }
 void fail(Message m) { throw Failure{m, {}, false}; }
 void fail(Message m, std::string_view detail) { throw Failure{m, std::string(detail), true}; }
 
-void report(int pass, uint64_t position, const Failure& f) {
-  // Positions are counted in 64 bits: the input may be longer than a word.
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, position).ptr;
-  std::string line =
-      str::format("%SVKCGEXE(%D): %S: %S",
-                  {internal(f.message) ? "internal error: " : "", pass,
-                   std::string_view(digits, static_cast<size_t>(end - digits)), text(f.message)});
-  if (f.has_detail) {
-    line += ": ";
-    line += f.detail;
-  }
-  line += core::kNewline;
-  core::write(2, line.data(), line.size());
+void report(core::Diagnostics& diag, int pass, uint64_t position, const Failure& f) {
+  diag.set_prefix(kPrefixes[internal(f.message)][pass == 2]);
+  std::optional<std::string_view> detail;
+  if (f.has_detail) detail = f.detail;
+  diag.report_fatal({position}, text(f.message), detail);
 }
 
 }  // namespace vek::codegen

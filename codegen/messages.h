@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/core/diagnostics.h"
+
 namespace vek::codegen {
 
 enum class Message : uint8_t {
@@ -62,6 +64,9 @@ enum class Message : uint8_t {
   InvalidOpcode,
   UnexpectedEnd,
   FileWriteError,
+  // Failures of the run itself.
+  OutOfMemory,
+  Internal,
 };
 
 const char* text(Message m);
@@ -79,7 +84,7 @@ struct Failure {
 [[noreturn]] void fail(Message m, std::string_view detail);
 
 // Writes "[internal error: ]VKCGEXE(pass): position: message[: detail]" and
-// the line end to standard error.
-void report(int pass, uint64_t position, const Failure& f);
+// the line end.
+void report(core::Diagnostics& diag, int pass, uint64_t position, const Failure& f);
 
 }  // namespace vek::codegen

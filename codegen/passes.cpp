@@ -1,9 +1,12 @@
 #include "codegen/passes.h"
 
-#include <csignal>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "runtime/core/core.h"
+#include "runtime/core/options.h"
+#include "runtime/core/tool_main.h"
 #include "codegen/data.h"
 #include "codegen/executable.h"
 #include "codegen/generator.h"
@@ -27,8 +30,20 @@ constexpr size_t kBuffer = 1024;
 std::string copy_path(const std::string& directory) { return directory + "/vkcgexe.tmp"; }
 std::string data_path(const std::string& directory) { return directory + "/vkcgdata.tmp"; }
 
+struct Options {
+  bool verbose = false;   // -v: report the sizes
+  std::string directory;  // of the temporary files
+};
+
+// Only the first word counts: -v, or -Tdir / -T dir.
+Options parse(std::span<const char* const> args) {
+  return {!args.empty() && std::string_view(args[0]) == "-v", core::temp_directory(args)};
+}
+
 // Everything one run keeps, in fixed tables.
 struct State {
+  explicit State(core::Diagnostics& d) : diag(d) {}
+  core::Diagnostics& diag;
   Labels labels;
   Libraries libraries;
   DataSegment data{labels};
@@ -100,29 +115,46 @@ int passes(State& s, const Options& options) {
   s.data.copy(back, out);
   s.data_file.remove();
   flush(out);
-  if (options.verbose) {
-    std::string line =
-        str::format("text=%UD data=%UD bss=%UD%S", {text_size, data_size, s.data.bss_size(), core::kNewline});
-    core::write(2, line.data(), line.size());
-  }
+  if (options.verbose)
+    s.diag.line(str::format("text=%UD data=%UD bss=%UD", {text_size, data_size, s.data.bss_size()}));
   return 0;
+}
+
+// Reports f at the pass and position reached; what pass 2 has written so
+// far stays written, the header first.
+void fail_run(State& s, const Failure& f) {
+  report(s.diag, s.pass, s.reader.position(), f);
+  s.out.flush();
 }
 
 }  // namespace
 
-int run(const Options& options) {
-  // A closed standard output must end in "file write error", with the
-  // temporary files removed, not in SIGPIPE.
-  std::signal(SIGPIPE, SIG_IGN);
-  auto state = std::make_unique<State>();
-  try {
-    return passes(*state, options);
-  } catch (const Failure& f) {
-    report(state->pass, state->reader.position(), f);
-    // What pass 2 has written so far stays written, the header first.
-    state->out.flush();
-    return 1;
-  }
+int run_tool(std::span<const char* const> args) {
+  core::Diagnostics diag("VKCGEXE(1): ");
+  // The state outlives the run, so that a failure the frame catches is
+  // reported at its pass and position; the temporary files go with it.
+  std::unique_ptr<State> state;
+  auto fatal = [&state](Message m) {
+    return [&state, m](core::Diagnostics& d) {
+      const Failure f{m, {}, false};
+      if (state)
+        fail_run(*state, f);
+      else
+        report(d, 1, 0, f);
+    };
+  };
+  return core::tool_main(diag,
+                         [&] {
+                           const Options options = parse(args);
+                           state = std::make_unique<State>(diag);
+                           try {
+                             return passes(*state, options);
+                           } catch (const Failure& f) {
+                             fail_run(*state, f);
+                             return 1;
+                           }
+                         },
+                         {fatal(Message::OutOfMemory), fatal(Message::Internal)});
 }
 
 }  // namespace vek::codegen

@@ -5,11 +5,14 @@
 // the fill and the data.
 #pragma once
 
-#include "codegen/options.h"
+#include <span>
 
 namespace vek::codegen {
 
-// The exit status: 0, or 1 after a message.
-int run(const Options& options);
+// Translates with the command line `args` (the words after the tool's
+// name): one option at most, as the first word, -v to report the sizes or
+// -T for the directory of the temporary files. The exit status: 0, or 1
+// after a message. Nothing escapes.
+int run_tool(std::span<const char* const> args);
 
 }  // namespace vek::codegen

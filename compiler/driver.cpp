@@ -5,6 +5,7 @@
 
 #include "compiler/classdir.h"
 #include "runtime/core/core.h"
+#include "runtime/core/tool_main.h"
 #include "compiler/parser.h"
 
 namespace vek::compiler {
@@ -15,7 +16,8 @@ constexpr int kVekdirMax = 120;
 
 // Everything one run keeps, in fixed-size tables.
 struct State {
-  Diagnostics diag;
+  explicit State(Diagnostics& d) : diag(d) {}
+  Diagnostics& diag;
   Emitter out{diag, 1};
   Symbols sym{diag, out};
   Lexer lex{diag, 0};
@@ -62,13 +64,20 @@ int run(State& s) {
 
 }  // namespace
 
-int compile() {
-  try {
-    auto state = std::make_unique<State>();
-    return run(*state);
-  } catch (const Fatal&) {
-    return 1;
-  }
+int run_tool() {
+  // A failure the frame catches is reported at the place reached, so the
+  // state outlives the run.
+  Diagnostics diag;
+  std::unique_ptr<State> state;
+  auto fatal = [&diag](const char* message) {
+    return [&diag, message](core::Diagnostics&) { diag.report_fatal(message); };
+  };
+  return core::tool_main(diag.writer(),
+                         [&] {
+                           state = std::make_unique<State>(diag);
+                           return run(*state);
+                         },
+                         {fatal("out of memory"), fatal("internal error")});
 }
 
 }  // namespace vek::compiler

@@ -4,6 +4,7 @@
 namespace vek::compiler {
 
 // Compiles standard input to standard output; returns the exit status.
-int compile();
+// Nothing escapes.
+int run_tool();
 
 }  // namespace vek::compiler

@@ -2,10 +2,4 @@
 // standard output. It takes no arguments.
 #include "compiler/driver.h"
 
-int main() {
-  try {
-    return vek::compiler::compile();
-  } catch (...) {
-    return 1;
-  }
-}
+int main() { return vek::compiler::run_tool(); }

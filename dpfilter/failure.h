@@ -1,4 +1,4 @@
-// The failures of vkdpf and the one routine that reports them.
+// The failures of vkdpf and their texts.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@ enum class Message : uint8_t {
   WriteError,
   IllegalOpcode,
   ReadError,
+  Internal,
 };
 
 const char* text(Message m);
@@ -28,8 +29,5 @@ const char* text(Message m);
 struct Failure {
   Message message;
 };
-
-// Writes "VKDPF(pass): position: message" and the line end to standard error.
-void report(int pass, uint64_t position, Message m);
 
 }  // namespace vek::dpfilter

@@ -1,15 +1,15 @@
 #include "dpfilter/filter.h"
 
-#include <signal.h>
-
 #include <memory>
-#include <new>
 #include <optional>
 
 #include "dpfilter/copier.h"
 #include "dpfilter/failure.h"
 #include "dpfilter/references.h"
+#include "runtime/core/diagnostics.h"
+#include "runtime/core/options.h"
 #include "runtime/core/private_file.h"
+#include "runtime/core/tool_main.h"
 #include "vcode/vcode.h"
 
 namespace vek::dpfilter {
@@ -22,18 +22,25 @@ using vcode::Op;
 constexpr size_t kMaxDirectory = 244;  // so that directory and "/vkdpf.tmp" fit in 256 bytes
 constexpr int kNone = -1;
 
+// Messages are "VKDPF(pass): position: message"; before pass 1 both are 0.
+constexpr const char* kPrefixes[] = {"VKDPF(0): ", "VKDPF(1): ", "VKDPF(2): ", "VKDPF(3): "};
+
 bool opens_procedure(int op) { return op == code(Op::HDR) || op == code(Op::MHDR); }
 
 // The state of one run.
 class Filter {
  public:
+  explicit Filter(core::Diagnostics& diag) : diag_(diag) {}
   int run(const std::string& directory);
+  // Writes m at the pass and the input position reached.
+  void report(Message m) { diag_.report_fatal({copier_ ? copier_->position() : 0}, text(m)); }
 
  private:
+  void enter(int pass) { diag_.set_prefix(kPrefixes[pass]); }
   void copy_in();
   void copy_out();
 
-  int pass_ = 0;
+  core::Diagnostics& diag_;
   std::string path_;
   core::PrivateFile temp_;
   std::optional<Copier> copier_;
@@ -49,7 +56,7 @@ uint16_t label(const Head& h) {
 // Pass 1: the input to the temporary file; procedures are recognised and
 // their references, the roots and the used interface IDs recorded.
 void Filter::copy_in() {
-  pass_ = 1;
+  enter(1);
   if (!temp_.create(path_)) throw Failure{Message::CannotCreate};
   Copier& c = copier_.emplace(0, temp_.fd());
   int proc = kNone, candidate = kNone;
@@ -91,7 +98,7 @@ void Filter::copy_in() {
 // of an unmarked procedure and resumes after its END or ENDM; an IPROC that
 // no ICALL uses is dropped with its CMAP.
 void Filter::copy_out() {
-  pass_ = 3;
+  enter(3);
   copier_.reset();
   if (!temp_.rewind()) throw Failure{Message::CannotReopen};
   Copier& c = copier_.emplace(temp_.fd(), 1);
@@ -125,14 +132,12 @@ int Filter::run(const std::string& directory) {
     if (directory.size() > kMaxDirectory) throw Failure{Message::TmpPathTooLong};
     path_ = directory + "/vkdpf.tmp";
     copy_in();
-    pass_ = 2;
+    enter(2);
     refs_.mark(entry_);
     copy_out();
     return 0;
   } catch (const Failure& f) {
-    report(pass_, copier_ ? copier_->position() : 0, f.message);
-  } catch (const std::bad_alloc&) {
-    report(pass_, copier_ ? copier_->position() : 0, Message::OutOfSpace);
+    report(f.message);
   }
   temp_.remove();
   return 1;
@@ -140,12 +145,25 @@ int Filter::run(const std::string& directory) {
 
 }  // namespace
 
-int run(const std::string& directory) {
-  // A closed pipe on standard output is a write error like any other, and
-  // the temporary file is still removed.
-  ::signal(SIGPIPE, SIG_IGN);
-  auto filter = std::make_unique<Filter>();
-  return filter->run(directory);
+int run_tool(std::span<const char* const> args) {
+  core::Diagnostics diag(kPrefixes[0]);
+  // The filter outlives the run, so that a failure the frame catches is
+  // reported at its pass and position; its temporary file goes with it.
+  std::unique_ptr<Filter> filter;
+  auto fatal = [&filter](Message m) {
+    return [&filter, m](core::Diagnostics& d) {
+      if (filter)
+        filter->report(m);
+      else
+        d.report_fatal({0}, text(m));
+    };
+  };
+  return core::tool_main(diag,
+                         [&] {
+                           filter = std::make_unique<Filter>(diag);
+                           return filter->run(core::temp_directory(args));
+                         },
+                         {fatal(Message::OutOfSpace), fatal(Message::Internal)});
 }
 
 }  // namespace vek::dpfilter

@@ -4,12 +4,13 @@
 // and CMAP pairs.
 #pragma once
 
-#include <string>
+#include <span>
 
 namespace vek::dpfilter {
 
-// Filters standard input to standard output with the temporary file in
-// `directory`; the exit status (0, or 1 after a message).
-int run(const std::string& directory);
+// Filters standard input to standard output, the temporary file in the
+// directory that -T dir, TMP or "." names (args are the words after the
+// tool's name); the exit status (0, or 1 after a message). Nothing escapes.
+int run_tool(std::span<const char* const> args);
 
 }  // namespace vek::dpfilter

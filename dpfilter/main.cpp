@@ -1,12 +1,7 @@
 // vkdpf: removes unreachable procedures and unused interface bindings from a
 // linked Vcode program, standard input to standard output.
-#include "dpfilter/filter.h"
-#include "dpfilter/options.h"
+#include <cstddef>
 
-int main(int argc, char** argv) {
-  try {
-    return vek::dpfilter::run(vek::dpfilter::temp_directory(argc, argv));
-  } catch (...) {
-    return 1;
-  }
-}
+#include "dpfilter/filter.h"
+
+int main(int argc, char** argv) { return vek::dpfilter::run_tool({argv + 1, static_cast<size_t>(argc - 1)}); }

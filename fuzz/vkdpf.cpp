@@ -5,6 +5,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const vek::fuzz::Run sandboxed({data, size});
-  vek::dpfilter::run(vek::fuzz::work_directory());
+  const char* args[] = {"-T", vek::fuzz::work_directory().c_str()};
+  vek::dpfilter::run_tool(args);
   return 0;
 }

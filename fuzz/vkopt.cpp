@@ -4,6 +4,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const vek::fuzz::Run sandboxed({data, size});
-  vek::optimizer::optimize(0, 1);
+  vek::optimizer::run_tool(0, 1);
   return 0;
 }

@@ -10,6 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> directory = classdir ? in.take_part() : in.bytes.first(0);
   const vek::fuzz::Run sandboxed(in.bytes);
   if (classdir) vek::fuzz::put_file("CLASSDIR", directory);
-  vek::compiler::compile();
+  vek::compiler::run_tool();
   return 0;
 }

@@ -10,6 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // fuzzer keeps its own standard error clean.
   static const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   const vek::fuzz::Run sandboxed({data, size});
-  vek::asm86::assemble(0, 1, null);
+  vek::asm86::run_tool(0, 1, null);
   return 0;
 }

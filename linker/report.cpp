@@ -1,10 +1,11 @@
 #include "linker/report.h"
 
-#include <algorithm>
-#include <array>
 #include <charconv>
+#include <iterator>
+#include <memory>
 
-#include "runtime/core/core.h"
+#include "linker/link.h"
+#include "runtime/core/tool_main.h"
 
 namespace vek::linker {
 
@@ -35,19 +36,16 @@ constexpr const char* kErrorText[] = {
 };
 static_assert(std::size(kErrorText) == static_cast<size_t>(Error::UnresolvedInterfaceReference) + 1);
 
-constexpr std::string_view kPrefix = "VKLD: ";
-
 }  // namespace
 
 void Report::fatal(uint64_t position, Fatal what) {
-  char digits[24];
-  auto r = std::to_chars(digits, digits + sizeof digits, position);
-  line({digits, static_cast<size_t>(r.ptr - digits)}, kFatalText[static_cast<size_t>(what)]);
+  out_.report_fatal({position}, kFatalText[static_cast<size_t>(what)]);
 }
 
 void Report::error(std::string_view name, Error what) {
-  failed_ = true;
-  line(name, kErrorText[static_cast<size_t>(what)]);
+  // The name leads the line even when it is empty: it is written as the
+  // message, the text as its detail.
+  out_.error({}, name, kErrorText[static_cast<size_t>(what)]);
 }
 
 void Report::error(uint16_t number, Error what) {
@@ -56,21 +54,15 @@ void Report::error(uint16_t number, Error what) {
   error({digits, static_cast<size_t>(r.ptr - digits)}, what);
 }
 
-void Report::line(std::string_view subject, std::string_view message) {
-  // Names are at most 255 bytes, so a line always fits; one write keeps it whole.
-  std::array<char, 384> buf;
-  size_t n = 0;
-  auto add = [&](std::string_view s) {
-    size_t k = std::min(s.size(), buf.size() - n);
-    core::memcopy(buf.data() + n, s.data(), k);
-    n += k;
+int run_tool() {
+  // Memory is taken when the linker starts, so a lack of it is reported
+  // at position 0.
+  Report report;
+  auto fatal = [&report](Fatal what) {
+    return [&report, what](core::Diagnostics&) { report.fatal(0, what); };
   };
-  add(kPrefix);
-  add(subject.substr(0, 255));
-  add(": ");
-  add(message);
-  add(core::kNewline);
-  core::write(2, buf.data(), n);
+  return core::tool_main(report.writer(), [] { return std::make_unique<Linker>(0, 1, "LIBDIR")->run(); },
+                         {fatal(Fatal::OutOfMemory), fatal(Fatal::Internal)});
 }
 
 }  // namespace vek::linker

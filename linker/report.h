@@ -1,9 +1,12 @@
 // The linker's one error routine: fatal messages carry the input position,
-// the others the name or reference number they concern.
+// the others the name or reference number they concern. And the run of the
+// tool around them.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+
+#include "runtime/core/diagnostics.h"
 
 namespace vek::linker {
 
@@ -41,11 +44,15 @@ class Report {
   // "VKLD: name: message"; linking goes on, but the run fails.
   void error(std::string_view name, Error what);
   void error(uint16_t number, Error what);
-  bool failed() const { return failed_; }
+  bool failed() const { return out_.errors() > 0; }
+  core::Diagnostics& writer() { return out_; }
 
  private:
-  void line(std::string_view subject, std::string_view message);
-  bool failed_ = false;
+  core::Diagnostics out_{"VKLD: "};
 };
+
+// Links standard input to standard output and LIBDIR; the exit status.
+// Nothing escapes.
+int run_tool();
 
 }  // namespace vek::linker

@@ -2,8 +2,6 @@
 // fail(), and the main loop reports the failure with the input position.
 #pragma once
 
-#include <cstdint>
-
 namespace vek::optimizer {
 
 struct Failure {
@@ -12,11 +10,7 @@ struct Failure {
   unsigned detail = 0;  // shown in decimal
 };
 
-[[noreturn]] void fail(const char* message);
-[[noreturn]] void fail(const char* message, unsigned detail);
-
-// Writes "VKOPT: position: message[: detail]", a line end, "terminating."
-// and a line end to standard error.
-void report(uint64_t position, const Failure& failure);
+[[noreturn]] inline void fail(const char* message) { throw Failure{message}; }
+[[noreturn]] inline void fail(const char* message, unsigned detail) { throw Failure{message, true, detail}; }
 
 }  // namespace vek::optimizer

@@ -1,6 +1,9 @@
 #include "optimizer/optimizer.h"
 
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "optimizer/branches.h"
 #include "optimizer/chunk.h"
@@ -10,7 +13,8 @@
 #include "optimizer/output.h"
 #include "optimizer/reader.h"
 #include "optimizer/runs.h"
-#include "optimizer/squeeze.h"
+#include "runtime/core/diagnostics.h"
+#include "runtime/core/tool_main.h"
 
 namespace vek::optimizer {
 
@@ -18,6 +22,8 @@ namespace {
 
 // Everything one run holds, in fixed tables.
 struct State {
+  explicit State(int in_fd) : reader(in_fd) {}
+  Reader reader;
   Chunk chunk;
   FoldTables fold;
   BranchTables branches;
@@ -25,27 +31,58 @@ struct State {
   JumpTables jumps;
 };
 
+// Removes every GLUE instruction that a pass left in the chunk.
+void squeeze(Chunk& c) {
+  int out = 0;
+  for (int p = 0, n; p < c.length; p += n) {
+    n = c.size(p);
+    if (c.is(p, vcode::GLUE)) continue;
+    if (out != p) std::memmove(c.bytes + out, c.bytes + p, n);
+    out += n;
+  }
+  c.length = out;
+}
+
+void optimize(State& s, int out_fd) {
+  Chunk& c = s.chunk;
+  for (bool more = true; more;) {
+    more = s.reader.read(c);
+    fold(c, s.fold);
+    simplify_branches(c, s.branches);
+    squeeze(c);
+    if (rewrite_runs(c, s.runs)) squeeze(c);
+    if (optimise_jumps(c, s.jumps)) squeeze(c);
+    write_chunk(out_fd, c);
+  }
+}
+
 }  // namespace
 
-int optimize(int in_fd, int out_fd) {
-  auto state = std::make_unique<State>();
-  Chunk& c = state->chunk;
-  Reader reader(in_fd);
-  try {
-    for (bool more = true; more;) {
-      more = reader.read(c);
-      fold(c, state->fold);
-      simplify_branches(c, state->branches);
-      squeeze(c);
-      if (rewrite_runs(c, state->runs)) squeeze(c);
-      if (optimise_jumps(c, state->jumps)) squeeze(c);
-      write_chunk(out_fd, c);
-    }
-  } catch (const Failure& f) {
-    report(reader.position(), f);
-    return 1;
-  }
-  return 0;
+int run_tool(int in_fd, int out_fd) {
+  // "VKOPT: position: message[: detail]", then "terminating.". The state
+  // outlives the run, so that a failure the frame catches has its position.
+  core::Diagnostics diag("VKOPT: ");
+  diag.terminating();
+  std::unique_ptr<State> state;
+  auto position = [&state]() -> uint64_t { return state ? state->reader.position() : 0; };
+  auto fatal = [&position](const char* message) {
+    return [&position, message](core::Diagnostics& d) { d.report_fatal({position()}, message); };
+  };
+  return core::tool_main(diag,
+                         [&] {
+                           state = std::make_unique<State>(in_fd);
+                           try {
+                             optimize(*state, out_fd);
+                           } catch (const Failure& f) {
+                             char digits[24];
+                             std::optional<std::string_view> detail;
+                             if (f.has_detail) detail = core::Part(f.detail).render(digits);
+                             diag.report_fatal({position()}, f.message, detail);
+                             return 1;
+                           }
+                           return 0;
+                         },
+                         {fatal("out of memory"), fatal("internal error")});
 }
 
 }  // namespace vek::optimizer

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "optimizer/operators.h"
-
 namespace vek::optimizer {
 
 using namespace vcode;
@@ -12,6 +10,32 @@ namespace {
 
 using Node = RunTables::Node;
 constexpr int16_t kNone = RunTables::kNone;
+
+// The operators of a run: rank (1 binds tightest) and the opcode that
+// computes the same value with the operands exchanged.
+constexpr int kNoSwap = -1;
+
+struct Operator {
+  uint8_t rank;
+  Op op;
+  int swapped;  // an Op, or kNoSwap when the operands may not be exchanged
+};
+
+constexpr Operator kOperators[] = {
+    {1, NORM, kNoSwap}, {1, NORMB, NORMB}, {1, DEREF, kNoSwap}, {1, DREFB, kNoSwap}, {2, MUL, MUL},
+    {2, UMUL, UMUL},    {2, DIV, kNoSwap}, {2, UDIV, kNoSwap},  {2, MOD, kNoSwap},   {3, ADD, ADD},
+    {3, SUB, kNoSwap},  {4, BAND, BAND},   {4, BOR, BOR},       {4, BXOR, BXOR},     {4, BSHL, kNoSwap},
+    {4, BSHR, kNoSwap}, {5, EQU, EQU},     {5, NEQU, NEQU},     {6, LESS, GRTR},     {6, GRTR, LESS},
+    {6, LTEQ, GTEQ},    {6, GTEQ, LTEQ},   {6, ULESS, UGRTR},   {6, UGRTR, ULESS},   {6, ULTEQ, UGTEQ},
+    {6, UGTEQ, ULTEQ},
+};
+
+// The row of an instruction number, or nullptr when it has no rank.
+const Operator* find_operator(int op) {
+  for (const Operator& o : kOperators)
+    if (o.op == op) return &o;
+  return nullptr;
+}
 
 enum class Kind { None, Load, Unary, Binary };
 

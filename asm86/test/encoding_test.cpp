@@ -188,9 +188,9 @@ TEST(Encoding, ShortBranchLimits) {
   };
   const Limit limits[] = {
       {126, false, "74 80", ""},
-      {127, false, "", "VS86: 2: short branch out of range\n"},
+      {127, false, "", "VS86: 2: short branch out of range\r\n"},
       {127, true, "74 7F", ""},
-      {128, true, "", "VS86: 3: short branch out of range\n"},
+      {128, true, "", "VS86: 3: short branch out of range\r\n"},
   };
   for (const Limit& l : limits) {
     std::string fill = "db 0 * " + std::to_string(l.fill) + "\n";

@@ -120,7 +120,7 @@ TEST(Language, ImarksAreReused) {
   EXPECT_EQ(hex(r.out.substr(200, 2)), "1A 02");  // b at 538
   EXPECT_EQ(hex(r.out.substr(536, 2)), "1A 02");
   r = vs86(repeat("dw offset a\n", 169) + repeat("dw offset a\n", 1) + "a:\n");
-  EXPECT_EQ(r.err, "VS86: 170: ouf of free imarks\nterminating.\n");
+  EXPECT_EQ(r.err, "VS86: 170: ouf of free imarks\r\nterminating.\r\n");
 }
 
 TEST(Language, FullTables) {
@@ -137,7 +137,7 @@ TEST(Language, FullTables) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   r = vs86(names + "x:\n");
-  EXPECT_EQ(r.err, "VS86: 65: out of name space\nterminating.\n");
+  EXPECT_EQ(r.err, "VS86: 65: out of name space\r\nterminating.\r\n");
 }
 
 // Lines up to 128 token characters, however the input arrives in chunks.
@@ -152,10 +152,10 @@ TEST(Language, InputBuffer) {
   EXPECT_EQ(r.out[425], '\x90');
   EXPECT_EQ(r.out.substr(426, 100), std::string(100, '\xC3'));
   r = vs86(repeat("nop\n", 300) + "db \"" + std::string(126, 'x') + "\"\n");
-  EXPECT_EQ(r.err, "VS86: 301: line too long\nterminating.\n");
+  EXPECT_EQ(r.err, "VS86: 301: line too long\r\nterminating.\r\n");
   // a string may run over a line end, which still counts as a line
   r = vs86("db \"a\nb\"\nmov\n");
-  EXPECT_EQ(r.err, "VS86: 3: operand expected\n");
+  EXPECT_EQ(r.err, "VS86: 3: operand expected\r\n");
 }
 
 TEST(Language, ExtensionLibraryForm) {

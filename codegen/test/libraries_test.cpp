@@ -227,6 +227,12 @@ TEST(Libraries, Errors) {
        init(Builder().name(IPROC, 1, "vek_nope")),
        "",
        message(2, 18, "unresolved interface procedure: vek_nope")},
+      // An empty name is still a detail: the line keeps its ": ".
+      {"IPROC of an empty name",
+       {},
+       init(Builder().name(IPROC, 1, "")),
+       "",
+       message(2, 10, "unresolved interface procedure: ")},
       {"IPROC ID 256",
        {{"LIBDIR", "vek\n"}, {"vek.x", ok.file()}},
        init(Builder().name(IPROC, 256, "vek_a")),

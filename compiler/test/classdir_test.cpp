@@ -175,6 +175,8 @@ TEST(ClassDirectory, MessagesAndClassConstants) {
       {"o.nope();", diag("*u*: 2: cannot answer message: nope")},
       {"o.eof();", diag("*u*: 2: cannot answer message: eof")},
       {"SEND(p, io, eof());", diag("*u*: 2: not a method: eof")},
+      // A method the class does not have is refused in SEND as in a message.
+      {"SEND(p, io, nope(1));", diag("*u*: 2: cannot answer message: nope")},
       {"o.1();", diag("*u*: 2: method name expected") + diag("*u*: 2: missing ';'")},
       {"o.open;", diag("*u*: 2: incomplete message: open")},
       {"o.open(1, 2);", diag("*u*: 2: wrong number of arguments: open")},
@@ -190,6 +192,9 @@ TEST(ClassDirectory, MessagesAndClassConstants) {
     EXPECT_EQ(r.err, c.err) << c.statements;
     EXPECT_EQ(r.status, 1) << c.statements;
   }
+  // A missing class constant counts as 0.
+  auto missing = compile(head + "x := io.nope; END", dir.path());
+  EXPECT_EQ(body(missing.listing), "NUM 0\nSAVG 4\n");
   auto send = compile(head + "SEND(p, io, open(1)); x := io.eof; x := o.open(2); END", dir.path());
   ASSERT_EQ(send.status, 0) << send.err;
   EXPECT_EQ(body(send.listing),

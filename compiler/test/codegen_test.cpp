@@ -134,6 +134,11 @@ TEST(Declarations, LocalsOccupyFrameSlots) {
                        "CLAB 1\nHDR\nHINT 0\nEND\n"});
   expect_body({"DO VAR i; DO VAR j; j := i; END i := 1; END",
                "STACK 1\nSTACK 1\nLDL 1\nSAVL 2\nSTACK -1\nNUM 1\nSAVL 1\nSTACK -1\n"});
+  // A local's name is free again once its procedure has ended.
+  expect_declarations({"f() DO VAR t; t := 1; END g() DO VAR t; t := 2; END DO END",
+                       "CLAB 3\nHDR\nHINT 0\nSTACK 1\nNUM 1\nSAVL 1\nSTACK -1\nNUM 0\nPOP\nCLAB 2\nEND\n"
+                       "CLAB 5\nHDR\nHINT 0\nSTACK 1\nNUM 2\nSAVL 1\nSTACK -1\nNUM 0\nPOP\nCLAB 4\nEND\n"
+                       "CLAB 1\nHDR\nHINT 0\nEND\n"});
 }
 
 TEST(Declarations, ForwardDeclarations) {
@@ -141,6 +146,13 @@ TEST(Declarations, ForwardDeclarations) {
                        "CLAB 4\nHDR\nHINT 0\nNUM 1\nCALL 2\nCLEAN 1\nPOP\nJUMP 3\nCLAB 3\nEND\n"
                        "CLAB 2\nHDR\nHINT 1\nLDL -2\nPOP\nJUMP 5\nCLAB 5\nEND\n"
                        "CLAB 1\nHDR\nHINT 0\nEND\n"});
+  // A method declared with DECL is exported under the label the DECL took,
+  // and called through it before its definition.
+  expect_declarations(
+      {"MODULE m(); PUBLIC CLASS k() DECL g(1); h() RETURN g(2); PUBLIC g(x) RETURN x; END DO END",
+       "CLAB 4\nHDR\nHINT 0\nNUM 2\nCALL 2\nCLEAN 1\nPOP\nJUMP 3\nCLAB 3\nEND\n"
+       "PUB 2 3 \"k_g\"\nCLAB 2\nMHDR\nHINT 2\nLDL -3\nPOP\nJUMP 5\nCLAB 5\nENDM\n"
+       "CLAB 1\nHDR\nHINT 0\nEND\n"});
 }
 
 TEST(Declarations, ClassesWithMethodsAndInstanceVariables) {
@@ -167,6 +179,12 @@ TEST(Declarations, ClassesWithMethodsAndInstanceVariables) {
             "NUM 0\nSAVI 1\nCLAB 11\nLDI 1\nLDL -4\nUNEXT 12\nLDI 0\nLDL -3\nADD\nSAVI 0\n"
             "CLAB 10\nINCI 1 1\nJUMP 11\nCLAB 12\nNUM 0\nPOP\nCLAB 8\nENDM\n"
             "CLAB 1\nHDR\nHINT 0\nEND\n");
+  // Interface IDs count on across interface classes.
+  expect_declarations(
+      {"MODULE m(); PUBLIC ICLASS a(\"x\") IDECL p(1, 0); END PUBLIC ICLASS b(\"y\") IDECL q(2, 3); END DO "
+       "END",
+       "LIB 1 \"x\"\nIPROC 1 3 \"a_p\"\nCMAP 1 0\nLIB 1 \"y\"\nIPROC 2 3 \"b_q\"\nCMAP 2 3\n"
+       "CLAB 1\nHDR\nHINT 0\nEND\n"});
 }
 
 TEST(Declarations, DebugInformation) {

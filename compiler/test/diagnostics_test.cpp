@@ -94,6 +94,8 @@ TEST(Diagnostics, Expressions) {
       {"VAR x; DO x := [;]; END", diag("1: table member expected") + diag("1: empty table")},
       {"VAR x; DO x := [@y]; END", diag("1: undefined symbol: y")},
       {"CONST k = 1; VAR x; DO x := [@k]; END", diag("1: unknown address: k")},
+      // A table holds static addresses only: an instance variable has none.
+      {"CLASS c() VAR n; f() RETURN [@n, 1]; END DO END", diag("1: unknown address: n")},
       {"VAR x; DO x := [[[1]]]; x := [[[[1]]]]; END", diag("1: too many nested tables") + kEnd},
       {big, diag("1: table too big") + kEnd},
       {"VAR x; DO SEND(1, c, m()); END", diag("1: expected variable in SEND") + diag("1: missing ';'")},
@@ -158,6 +160,50 @@ TEST(Diagnostics, AFatalErrorKeepsOnlyWhatWasFlushed) {
   EXPECT_EQ(cut.err, diag("2: bad input character: 0x24") + kEnd);
   ASSERT_EQ(cut.module.size(), 512u);
   EXPECT_EQ(cut.module, whole.module.substr(0, 512));
+}
+
+// Nesting is followed by recursion: a source nested deeper than any
+// program needs is refused before it can exhaust the stack, and a deep
+// but reasonable one still compiles.
+TEST(Diagnostics, NestingTooDeep) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  const std::string refused[] = {
+      "VAR x; DO x := " + repeat("(", 30000) + "1" + repeat(")", 30000) + "; END",
+      "VAR x; DO x := " + repeat("~", 1000000) + "1; END",
+      "DO " + repeat("DO ", 50000) + repeat("END ", 50000) + "END",
+  };
+  for (const std::string& source : refused) {
+    auto r = compile(source);
+    EXPECT_EQ(r.err, diag("1: nesting too deep") + kEnd) << source.substr(0, 40);
+    EXPECT_EQ(r.status, 1);
+  }
+  auto r = compile("VAR x; DO x := " + repeat("(", 900) + "1" + repeat(")", 900) + "; " + repeat("DO ", 90) +
+                   repeat("END ", 90) + "END");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
+// A module that standard output refuses (a full device, or a pipe whose
+// reader has gone) is a failed compilation: the exit status says so and
+// CLASSDIR is left alone.
+TEST(Diagnostics, RefusedOutput) {
+  for (vek::test::Output output : vek::test::kRefusingOutputs) {
+    SCOPED_TRACE(output == vek::test::Output::ReaderGone ? "closed pipe" : "/dev/full");
+    vek::test::TempDir dir;
+    vek::test::RunOptions o;
+    o.cwd = dir.path();
+    o.unset = {"VEKDIR"};
+    o.output = output;
+    auto r = vek::test::run({vek::test::tool("vktrn")}, "MODULE m(); PUBLIC CLASS k() END DO END\n", o);
+    EXPECT_EQ(r.err, diag("*m*: 2: file write error") + kEnd);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(r.signaled);
+    EXPECT_FALSE(vek::test::exists(dir.file("CLASSDIR")));
+  }
 }
 
 }  // namespace

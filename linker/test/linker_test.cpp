@@ -345,6 +345,12 @@ const Case kLinks[] = {
      "CLAB 0\nCALL 1\nCLEAN 0\nPOP\nCALL 3\nCLEAN 0\nPOP\nHALT 0\n",
      "VKLD: b_f: unresolved external reference\r\nVKLD: b_i: unresolved interface\r\n", 1},
 
+    // A name that is empty still leads its message.
+    {"an external of no name", module().name(EXT, 1, "").op(CLAB, 1).op(HDR).op(HINT, 0).op(END),
+     "INIT 7 0\nJUMP 0\nDATA 0\nEXT 1 0 \"\"\nCLAB 1\nHDR\nHINT 0\nEND\n"
+     "CLAB 0\nCALL 1\nCLEAN 0\nPOP\nHALT 0\n",
+     "VKLD: : unresolved external reference\r\n", 1},
+
     // The link maps start empty in every module: a number declared in the
     // module before does not count.
     {"numbers no directive of the module declared",
@@ -723,6 +729,15 @@ TEST(Vkld, StreamFailuresAreFatal) {
   t::RunResult full = t::run({"/bin/sh", "-c", "exec \"$0\" >/dev/full", t::tool("vkld")}, input, o);
   EXPECT_EQ(full.err, fatal(input.size(), "cannot write output"));
   EXPECT_EQ(full.status, 1);
+  EXPECT_FALSE(t::exists(dir.file("LIBDIR")));
+
+  // A reader that has gone is a failed write too, not a silent end.
+  t::RunOptions closed = o;
+  closed.output = vek::test::Output::ReaderGone;
+  t::RunResult gone = t::run({t::tool("vkld")}, input, closed);
+  EXPECT_EQ(gone.err, fatal(input.size(), "cannot write output"));
+  EXPECT_EQ(gone.status, 1);
+  EXPECT_FALSE(gone.signaled);
   EXPECT_FALSE(t::exists(dir.file("LIBDIR")));
 
   t::RunResult unreadable = t::run({"/bin/sh", "-c", "exec \"$0\" </", t::tool("vkld")}, {}, o);

@@ -1,5 +1,5 @@
 // Constant folding, the simplification table and the increment rewrite.
-#include "optimizer/test/cases.h"
+#include "optimizer/test/support.h"
 #include "vcode/listing.h"
 
 namespace vek::optimizer::test {

@@ -1,7 +1,7 @@
 // Branch simplification, squeeze, expression runs and jump optimisation.
 #include <string>
 
-#include "optimizer/test/cases.h"
+#include "optimizer/test/support.h"
 #include "vcode/listing.h"
 #include "vcode/vcode.h"
 

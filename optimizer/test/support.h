@@ -2,6 +2,9 @@
 // assembled with the shared Builder, and run through vkopt.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -28,5 +31,20 @@ std::string listing(std::string_view text);
 
 // The message vkopt writes for a failure at `position`.
 std::string message(int position, std::string_view text);
+
+// A table of instruction sequences and what the optimizer makes of them.
+struct Case {
+  std::string_view in;
+  std::string_view out;  // "" when everything disappears
+};
+
+inline void expect_rewrites(std::initializer_list<Case> cases) {
+  for (const Case& c : cases) EXPECT_EQ(optimized_body(c.in), listing(c.out)) << "input: " << c.in;
+}
+
+// Sequences that must come out unchanged.
+inline void expect_unchanged(std::initializer_list<std::string_view> bodies) {
+  for (std::string_view b : bodies) EXPECT_EQ(optimized_body(b), listing(b)) << "input: " << b;
+}
 
 }  // namespace vek::optimizer::test
