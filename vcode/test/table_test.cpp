@@ -1,8 +1,10 @@
 // The instruction table made from vcode/instructions.def, checked against
-// the numbering, operand kinds and roles of the instruction set, and the
-// length rule over every byte.
+// the numbering, operand kinds and roles of the instruction set, the length
+// rule over every byte, and the table in docs/vcode.md.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "vcode/vcode.h"
@@ -99,6 +101,28 @@ TEST(VcodeTable, EncodedSizeFollowsTheCountWord) {
   EXPECT_EQ(encoded_size(pub), 5u + 0x102);
   EXPECT_EQ(encoded_size(num), 3u);
   EXPECT_EQ(encoded_size(pop), 1u);
+}
+
+// docs/vcode.md lists every instruction with its code, name and operand
+// kind; the document and the table must not drift apart.
+TEST(VcodeTable, DocumentListsEveryRow) {
+  std::ifstream doc(std::string(VEK_SOURCE_DIR) + "/docs/vcode.md");
+  ASSERT_TRUE(doc) << "docs/vcode.md";
+  std::string line;
+  int n = 0;
+  while (std::getline(doc, line)) {
+    if (line.rfind("| 0x", 0) != 0) continue;
+    ASSERT_LT(n, kCount) << line;
+    const OpInfo& o = kTable[n++];
+    std::istringstream cells(line);
+    std::string bar, code, name, operands;
+    cells >> bar >> code >> bar >> name >> bar >> operands;
+    EXPECT_EQ(std::stoi(code, nullptr, 16), o.code) << line;
+    EXPECT_EQ(name, o.name) << line;
+    std::string letters = operand_letters(o.operands);
+    EXPECT_EQ(operands, letters.empty() ? "–" : letters) << line;
+  }
+  EXPECT_EQ(n, kCount);
 }
 
 }  // namespace
