@@ -1,6 +1,7 @@
 #include "codegen/data.h"
 
 #include "codegen/messages.h"
+#include "vcode/vcode.h"
 
 namespace vek::codegen {
 
@@ -45,7 +46,7 @@ void DataSegment::vec(uint16_t n) {
   }
   place(Kind::Bss, bss_size(), true);
   // Counted in bytes: the words reserved must fit, not just their number.
-  uint32_t bytes = n ? 2u * n : 2u;
+  uint32_t bytes = vcode::vec_bytes(n);
   check(bytes);
   bss_size_ += bytes;
 }
@@ -84,8 +85,7 @@ void DataSegment::str(const char* bytes, uint16_t n) {
   place(Kind::Data, size(), true);
   check(n);
   for (uint16_t i = 0; i < n; ++i) put(static_cast<uint8_t>(bytes[i]));
-  put(0);
-  if (position_ & 1) put(0);
+  for (uint32_t i = n; i < vcode::str_bytes(n); ++i) put(0);
 }
 
 void DataSegment::copy(io::Stream& file, io::Stream& out) const {

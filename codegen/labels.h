@@ -1,8 +1,10 @@
-// The label table: 4096 labels of three kinds, defined in pass 1 and looked
+// The label table: every label a reader accepts, of three kinds, defined in pass 1 and looked
 // up in both passes.
 #pragma once
 
 #include <cstdint>
+
+#include "vcode/vcode.h"
 
 namespace vek::codegen {
 
@@ -10,7 +12,7 @@ enum class Kind : uint8_t { Code, Data, Bss };
 
 class Labels {
  public:
-  static constexpr uint16_t kCount = 4096;
+  static constexpr uint16_t kCount = vcode::kLabels;
   static constexpr uint16_t kUndefined = 0xFFFF;
 
   Labels() { clear(); }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "codegen/text.h"
+#include "vcode/vcode.h"
 
 namespace vek::codegen {
 
@@ -15,7 +16,7 @@ class Libraries {
  public:
   static constexpr int kProcedures = 256;
   static constexpr int kNameSpace = 1024;
-  static constexpr int kInterfaces = 256;
+  static constexpr int kInterfaces = vcode::kInterfaces;
   static constexpr int kWindow = 1024;
   static constexpr int kListSize = 256;
 

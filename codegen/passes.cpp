@@ -73,17 +73,15 @@ int passes(State& s, const Options& options) {
   // Pass 1.
   if (!s.copy.create(copy_path(options.directory))) fail(Message::CannotCreateTemporary);
   if (!s.data_file.create(data_path(options.directory))) fail(Message::CannotCreateData);
-  io::Stream in, copy, data;
-  in.attach(0, kBuffer, io::kRead);
-  copy.attach(s.copy.fd(), kBuffer, io::kWrite);
+  io::Stream data;
   data.attach(s.data_file.fd(), kBuffer, io::kWrite);
   s.text.begin(nullptr);
   s.data.begin(&data);
-  s.reader.begin(&in, &copy);
+  s.reader.begin(0, s.copy.fd());
   s.generator.begin(1);
   s.libraries.load(false, s.text);
   translate(s);
-  flush(copy);
+  s.reader.flush_copy();
   flush(data);
 
   // Pass 2.
@@ -97,9 +95,7 @@ int passes(State& s, const Options& options) {
   if (out.write(start_bytes, sizeof start_bytes) < 0) fail(Message::FileWriteError);
   if (!s.copy.rewind()) fail(Message::CannotReopenTemporary);
   s.pass = 2;  // from the reopened copy on
-  io::Stream again;
-  again.attach(s.copy.fd(), kBuffer, io::kRead);
-  s.reader.begin(&again, nullptr);
+  s.reader.begin(s.copy.fd());
   s.text.begin(&out);
   s.data.begin(nullptr);
   s.generator.begin(2);

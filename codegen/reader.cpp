@@ -1,38 +1,59 @@
 #include "codegen/reader.h"
 
 #include "codegen/messages.h"
-#include "vcode/vcode.h"
 
 namespace vek::codegen {
 
+void Reader::begin(int in, int copy) {
+  in_.emplace(in, vcode::Past::Report);
+  copy_.reset();
+  if (copy >= 0) in_->copy_to(&copy_.emplace(copy));
+  pushed_ = false;
+}
+
+void Reader::flush_copy() {
+  if (copy_ && !copy_->flush()) fail(Message::FileWriteError);
+}
+
+void Reader::cut() {
+  if (in_->copy_failed()) fail(Message::FileWriteError);
+  fail(Message::UnexpectedEnd);
+}
+
+int Reader::opcode() {
+  pushed_ = false;
+  int c = in_->get();
+  if (c < 0 && in_->copy_failed()) fail(Message::FileWriteError);
+  return c;
+}
+
+void Reader::push_back(int c) {
+  if (c < 0) return;
+  in_->unget();
+  pushed_ = true;
+}
+
 uint16_t Reader::word() {
-  int lo = get();
-  int hi = lo < 0 ? -1 : get();
-  if (hi < 0) fail(Message::UnexpectedEnd);
-  return static_cast<uint16_t>(lo | hi << 8);
+  uint16_t w;
+  if (in_->word(w) != vcode::Status::Ok) cut();
+  return w;
 }
 
 void Reader::operands(uint8_t byte, Instruction& insn) {
   if (!vcode::valid(byte)) fail(Message::InvalidOpcode);
+  vcode::Head h{byte};
+  if (in_->operands(h) != vcode::Status::Ok) cut();
   insn.byte = byte;
-  insn.number = vcode::number(byte);
-  insn.a = insn.b = insn.count = 0;
-  vcode::Layout l = vcode::layout(byte);
-  if (l.words >= 1) insn.a = word();
-  if (l.words == 2) insn.b = word();
-  if (l.count_word >= 0) {
-    uint16_t n = l.count_word == 0 ? insn.a : insn.b;
-    if (n > Instruction::kMaxBytes) fail(Message::StringTooLong);
-    for (uint16_t i = 0; i < n; ++i) {
-      int c = get();
-      if (c < 0) fail(Message::UnexpectedEnd);
-      insn.bytes[i] = static_cast<char>(c);
-    }
-    insn.count = n;
+  insn.number = h.number();
+  insn.a = h.a;
+  insn.b = h.b;
+  insn.count = 0;
+  if (int n = vcode::byte_count(h); n >= 0) {
+    if (n > vcode::kCodegenStringMax) fail(Message::StringTooLong);
+    if (in_->bytes(insn.bytes, static_cast<size_t>(n)) != vcode::Status::Ok) cut();
+    insn.count = static_cast<uint16_t>(n);
   }
   insn.bytes[insn.count] = '\0';
 }
-
-void Reader::fail_write() { fail(Message::FileWriteError); }
 
 }  // namespace vek::codegen

@@ -1,45 +1,37 @@
-// Reads the Vcode program instruction by instruction, by the length rule of
-// the shared decoder, counting the input position that messages show. In
-// pass 1 every byte read is also copied to the temporary file.
+// Reads the Vcode program instruction by instruction with the shared
+// reader, counting the input position that messages show. In pass 1 every
+// byte read is also copied to the temporary file.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
-#include "runtime/classlib/viostream.h"
+#include "vcode/reader.h"
+#include "vcode/vcode.h"
 
 namespace vek::codegen {
 
 struct Instruction {
-  static constexpr uint16_t kMaxBytes = 515;  // string operands, NUL not counted
-
   uint8_t byte = 0;    // the opcode byte
   uint8_t number = 0;  // its instruction number
   uint16_t a = 0, b = 0;
-  uint16_t count = 0;              // bytes of the string operand
-  char bytes[kMaxBytes + 1] = {};  // the string operand with a NUL appended
+  uint16_t count = 0;                             // bytes of the string operand
+  char bytes[vcode::kCodegenStringMax + 1] = {};  // the string operand with a NUL appended
 };
 
 class Reader {
  public:
-  // `copy` receives every byte read (pass 1), or is null.
-  void begin(io::Stream* in, io::Stream* copy) {
-    in_ = in;
-    copy_ = copy;
-    position_ = 0;
-    pushback_ = -1;
-  }
-  uint64_t position() const { return position_; }
+  // Reads `in`; every byte read goes to `copy` as well (pass 1), or, for a
+  // negative copy, nowhere.
+  void begin(int in, int copy = -1);
+  // The copy's last bytes ("file write error").
+  void flush_copy();
+  uint64_t position() const { return in_ ? in_->position() + (pushed_ ? 1 : 0) : 0; }
 
   // The next opcode byte (a pushed-back one first), or -1 at the end.
-  int opcode() {
-    if (pushback_ >= 0) {
-      int c = pushback_;
-      pushback_ = -1;
-      return c;
-    }
-    return get();
-  }
-  void push_back(int c) { pushback_ = c; }
+  int opcode();
+  // A byte read ahead is read again, but stays counted.
+  void push_back(int c);
   // A word that must be there ("unexpected end of input").
   uint16_t word();
   // The operands of the instruction whose opcode byte has been read, by the
@@ -47,19 +39,12 @@ class Reader {
   void operands(uint8_t byte, Instruction& insn);
 
  private:
-  int get() {
-    int c = in_->readc();
-    if (c < 0) return -1;
-    ++position_;
-    if (copy_ && copy_->writec(c) < 0) fail_write();
-    return c;
-  }
-  [[noreturn]] static void fail_write();
+  // Whatever cut the input short: a copy that failed, or the end.
+  [[noreturn]] void cut();
 
-  io::Stream* in_ = nullptr;
-  io::Stream* copy_ = nullptr;
-  uint64_t position_ = 0;
-  int pushback_ = -1;
+  std::optional<vcode::Reader> in_;
+  std::optional<vcode::Writer> copy_;
+  bool pushed_ = false;
 };
 
 }  // namespace vek::codegen

@@ -2,62 +2,39 @@
 
 #include <algorithm>
 
-#include "runtime/core/core.h"
-
 namespace vek::compiler {
 
-// A module that did not reach standard output must not pass for written.
-void Emitter::write_buffer() {
-  if (core::write(fd_, buf_, static_cast<size_t>(fill_)) != fill_) diag_.fatal("file write error");
-  fill_ = 0;
-}
-
-void Emitter::put(uint8_t b) {
-  if (fill_ == kBufferSize) write_buffer();
-  buf_[fill_++] = b;
+void Emitter::check_written() {
+  if (out_.failed()) diag_.fatal("file write error");
 }
 
 void Emitter::write_pending() {
-  for (int i = 0; i < pending_.length; ++i) put(pending_.bytes[i]);
-  pending_.length = 0;
+  if (!pending_.set) return;
+  out_.head(pending_.head);
+  pending_.set = false;
+  check_written();
 }
 
-void Emitter::start(vcode::Op o) {
+void Emitter::start(vcode::Op o, int a, int b) {
   write_pending();
-  pending_.bytes[0] = vcode::code(o);
-  pending_.length = 1;
+  pending_.head = {vcode::code(o), static_cast<uint16_t>(a), static_cast<uint16_t>(b)};
+  pending_.set = true;
 }
 
-void Emitter::word(int w) {
-  pending_.bytes[pending_.length++] = static_cast<uint8_t>(w);
-  pending_.bytes[pending_.length++] = static_cast<uint8_t>(w >> 8);
-}
-
-void Emitter::op(vcode::Op o) { start(o); }
-
-void Emitter::op(vcode::Op o, int a) {
-  start(o);
-  word(a);
-}
-
-void Emitter::op(vcode::Op o, int a, int b) {
-  start(o);
-  word(a);
-  word(b);
-}
+void Emitter::op(vcode::Op o) { start(o, 0, 0); }
+void Emitter::op(vcode::Op o, int a) { start(o, a, 0); }
+void Emitter::op(vcode::Op o, int a, int b) { start(o, a, b); }
 
 void Emitter::counted(vcode::Op o, const char* bytes, int n) {
   write_pending();
-  put(vcode::code(o));
-  put_word(n);
-  for (int i = 0; i < n; ++i) put(static_cast<uint8_t>(bytes[i]));
+  out_.str(o, std::string_view(bytes, static_cast<size_t>(n)));
+  check_written();
 }
 
 void Emitter::named(vcode::Op o, int a, std::string_view name) { named(o, a, name, {}); }
 
 void Emitter::named(vcode::Op o, int a, std::string_view left, std::string_view right) {
-  // A name operand holds at most 255 bytes.
-  char buf[255];
+  char buf[vcode::kNameMax];
   size_t n = std::min(left.size(), sizeof buf);
   std::copy_n(left.data(), n, buf);
   if (!right.empty() && n < sizeof buf) {
@@ -67,21 +44,20 @@ void Emitter::named(vcode::Op o, int a, std::string_view left, std::string_view 
     n += m;
   }
   write_pending();
-  put(vcode::code(o));
-  put_word(a);
-  put_word(static_cast<int>(n));
-  for (size_t i = 0; i < n; ++i) put(static_cast<uint8_t>(buf[i]));
+  out_.name(o, static_cast<uint16_t>(a), std::string_view(buf, n));
+  check_written();
 }
 
 Pending Emitter::take_pending() {
   Pending p = pending_;
-  pending_.length = 0;
+  pending_.set = false;
   return p;
 }
 
 void Emitter::finish() {
   write_pending();
-  if (fill_) write_buffer();
+  out_.flush();
+  check_written();
 }
 
 int Emitter::next(uint16_t& counter, const char* message) {

@@ -1,6 +1,6 @@
-// The emission layer: every byte of the module goes through a 512-byte
-// output buffer, behind one pending instruction that the parser may inspect,
-// change, discard, or set aside and put back.
+// The emission layer: every byte of the module goes through the Vcode
+// writer's 512-byte buffer, behind one pending instruction that the parser
+// may inspect, change, discard, or set aside and put back.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +12,13 @@
 namespace vek::compiler {
 
 struct Pending {
-  uint8_t bytes[9];
-  uint8_t length = 0;
+  vcode::Head head;
+  bool set = false;
 };
 
 class Emitter {
  public:
-  Emitter(Diagnostics& diag, int fd) : diag_(diag), fd_(fd) {}
+  Emitter(Diagnostics& diag, int fd) : diag_(diag), out_(fd, kBufferSize) {}
 
   // Instructions with no, one or two word operands: the pending instruction
   // is written out and the new one becomes pending.
@@ -33,16 +33,15 @@ class Emitter {
   void named(vcode::Op o, int a, std::string_view left, std::string_view right);
 
   // The opcode byte of the pending instruction, or −1 when none is pending.
-  int pending_code() const { return pending_.length ? pending_.bytes[0] : -1; }
+  int pending_code() const { return pending_.set ? pending_.head.op : -1; }
   bool pending_is(vcode::Op o) const { return pending_code() == vcode::code(o); }
-  void set_pending_op(vcode::Op o) { pending_.bytes[0] = vcode::code(o); }
-  void discard_pending() { pending_.length = 0; }
+  void set_pending_op(vcode::Op o) { pending_.head.op = vcode::code(o); }
+  void discard_pending() { pending_.set = false; }
   // Takes the pending instruction away (nothing is pending afterwards).
   Pending take_pending();
   // Makes a taken instruction pending again, in place of whatever is.
   void restore_pending(const Pending& p) { pending_ = p; }
   void write_pending();
-  void write_buffer();
   // Writes the pending instruction and the buffer to the output.
   void finish();
 
@@ -54,20 +53,14 @@ class Emitter {
   bool debug = false;  // LINE and symbol directives are written
 
  private:
-  void put(uint8_t b);
-  void put_word(int w) {
-    put(static_cast<uint8_t>(w));
-    put(static_cast<uint8_t>(w >> 8));
-  }
-  void start(vcode::Op o);
-  void word(int w);
+  void start(vcode::Op o, int a, int b);
+  // A module that did not reach standard output must not pass for written.
+  void check_written();
   int next(uint16_t& counter, const char* message);
 
-  static constexpr int kBufferSize = 512;
+  static constexpr size_t kBufferSize = 512;
   Diagnostics& diag_;
-  int fd_;
-  uint8_t buf_[kBufferSize];
-  int fill_ = 0;
+  vcode::Writer out_;
   Pending pending_;
   uint16_t labels_ = 2, externals_ = 1, interface_refs_ = 1, interface_ids_ = 1;
 };

@@ -5,20 +5,17 @@
 
 #include <cstdint>
 
-#include "vcode/stream.h"
+#include "vcode/reader.h"
+#include "vcode/vcode.h"
 
 namespace vek::dpfilter {
 
 // An opcode byte with the operand words that the byte says follow it.
-struct Head {
-  uint8_t op = 0;
-  uint16_t a = 0;
-  uint16_t b = 0;
-};
+using Head = vcode::Head;
 
 class Copier {
  public:
-  Copier(int from, int to) : in_(from), out_(to) {}
+  Copier(int from, int to) : in_(from, vcode::Past::Report), out_(to) {}
 
   uint64_t position() const { return in_.position(); }
   // The next opcode byte, or −1 at the end of the input.
@@ -34,17 +31,11 @@ class Copier {
   bool writing = true;
 
  private:
-  uint16_t word();
-  void put(uint8_t byte) {
-    if (!writing) return;
-    out_.put(byte);
-    if (out_.failed()) write_error();
-  }
-  [[noreturn]] static void write_error();
   [[noreturn]] void cut();
+  [[noreturn]] static void write_error();
 
-  vcode::Input in_;
-  vcode::Output out_;
+  vcode::Reader in_;
+  vcode::Writer out_;
 };
 
 }  // namespace vek::dpfilter

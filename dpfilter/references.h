@@ -6,10 +6,13 @@
 
 #include <cstdint>
 
+#include "vcode/vcode.h"
+
 namespace vek::dpfilter {
 
-inline constexpr int kLabels = 4096;
-inline constexpr int kInterfaceIds = 1024;
+using vcode::kLabels;
+// The interface IDs that ICALL may use.
+inline constexpr int kInterfaceIds = vcode::kFilterInterfaces;
 // 16384 words at two words a node; node 0 ends a list, so 8191 are usable.
 inline constexpr int kNodes = 8192;
 

@@ -1,53 +1,51 @@
 #include "dumper/source.h"
 
+#include "runtime/core/core.h"
 #include "vcode/vcode.h"
 
 namespace vek::dumper {
 
 bool Source::open(const char* path) {
-  replay_ = kInitBytes;
-  if (!path) return in_.attach(0, buffer_, sizeof buffer_, io::kRead) == 0;
-  return in_.open(path, buffer_, sizeof buffer_, io::kRead) == 0;
+  fd_ = path ? core::open(path, 0) : 0;
+  if (fd_ < 0) return false;
+  in_.emplace(fd_, vcode::Past::Fill);
+  offset_ = 0;
+  return true;
 }
 
-void Source::close() { in_.close(); }
+void Source::close() {
+  if (fd_ >= 0) core::close(fd_);
+  fd_ = -1;
+}
 
 bool Source::error(Report& report, Message what, str::Arg arg) {
-  if (in_.failed()) return report.error(count_, Message::ReadFailed);
-  return report.error(count_, what, arg);
+  if (in_->failed()) return report.error(count(), Message::ReadFailed);
+  return report.error(count(), what, arg);
 }
 
 Start Source::start(Report& report) {
-  count_ = 0;
+  reset_count();
   has_header_ = false;
-  header_[0] = '\0';
-  int c = next();
-  if (c < 0) return ended(report) ? Start::Empty : Start::Failed;
-  if (c == '#') {
-    size_t n = 0;
-    header_[n++] = '#';
-    while (n < kHeaderMax) {
-      c = next();
-      if (c < 0 || c == '\n') break;
-      header_[n++] = static_cast<char>(c);
-    }
-    header_[n] = '\0';
-    has_header_ = true;
-    c = next();
+  switch (in_->header(vcode::kDumpHeaderLimit, &header_)) {
+    case vcode::Header::Empty: return ended(report) ? Start::Empty : Start::Failed;
+    case vcode::Header::None: break;
+    // A line without its LF among the first bytes is the header all the same.
+    case vcode::Header::Line:
+    case vcode::Header::TooLong: has_header_ = true; break;
   }
-  if (c != vcode::kMagic) {
+  if (in_->get() != vcode::kMagic) {
     error(report, Message::NotVcode);
     return Start::Failed;
   }
-  version_ = word();
+  in_->word(version_);
   if (version_ != vcode::kVersion) {
     error(report, Message::Version, version_);
     return Start::Failed;
   }
-  init_[0] = vcode::kMagic;
-  init_[1] = static_cast<uint8_t>(version_);
-  init_[2] = static_cast<uint8_t>(version_ >> 8);
-  replay_ = 0;
+  // The file is read once: the bytes of INIT are given back rather than
+  // sought back to, which a pipe cannot do, and so count twice.
+  in_->unget(kInitBytes);
+  offset_ += kInitBytes;
   return Start::Vcode;
 }
 

@@ -30,8 +30,8 @@ uint16_t data_bytes(uint8_t number, uint16_t n) {
     case Op::DATA:
     case Op::CREF:
     case Op::DREF: return 2;
-    case Op::VEC: return n == 0 ? 2 : static_cast<uint16_t>(2 * n);
-    case Op::STR: return static_cast<uint16_t>(n + ((n & 1) ? 1 : 2));  // NUL, even end
+    case Op::VEC: return static_cast<uint16_t>(vcode::vec_bytes(n));
+    case Op::STR: return static_cast<uint16_t>(vcode::str_bytes(n));
     default: return 0;
   }
 }
@@ -46,25 +46,20 @@ bool measure(Source& in, Report& report, Sizes& sizes) {
   int64_t frame = 0, largest = 0;
   for (;;) {
     uint64_t before = in.count();
-    int c = in.next();
-    if (c < 0) {
+    vcode::Head h;
+    vcode::Status s = in.reader().opcode(h);
+    if (s == vcode::Status::End) {
       if (!in.ended(report)) return false;
       break;
     }
-    uint8_t number = vcode::number(static_cast<uint8_t>(c));
-    if (number == Op::GLUE || !vcode::valid(static_cast<uint8_t>(c)))
-      return report.error(in.count(), Message::InvalidMeasured, c);
-    uint16_t first = 0, n = 0;
-    bool any = false;
-    for (const char* letter = vcode::operand_letters(vcode::kTable[number].operands); *letter; ++letter) {
-      if (*letter == 'B') {
-        in.skip(n);
-        continue;
-      }
-      n = in.word();
-      if (!any) first = n;
-      any = true;
-    }
+    uint8_t number = h.number();
+    if (number == Op::GLUE || s == vcode::Status::Invalid)
+      return report.error(in.count(), Message::InvalidMeasured, h.op);
+    // Read by the table's row for the number, as the listing reads it.
+    h.op = vcode::code(static_cast<Op>(number));
+    in.reader().operands(h);
+    if (int n = vcode::byte_count(h); n >= 0) in.reader().skip(static_cast<size_t>(n));
+    uint16_t first = h.a;
     // The bytes consumed: for a whole instruction the opcode byte, two per
     // word and the counted bytes; a cut one counts what the file held.
     uint16_t size = static_cast<uint16_t>(in.count() - before);

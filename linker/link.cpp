@@ -8,14 +8,14 @@ using vcode::Insn;
 using vcode::Op;
 
 Linker::Linker(int in_fd, int out_fd, const char* libdir)
-    : in_(in_fd, 1024), out_(out_fd, 1024), libdir_(libdir) {}
+    : in_(in_fd, vcode::Past::Report), out_(out_fd), libdir_(libdir) {}
 
 int Linker::run() {
   try {
     Insn insn;
-    insn.bytes.reserve(kMaxName + 1);
+    insn.bytes.reserve(vcode::kNameMax + 1);
     for (;;) {
-      vcode::Status status = vcode::decode(in_, insn);
+      vcode::Status status = in_.read(insn);
       if (status == vcode::Status::End) {
         if (in_.failed()) fatal(Fatal::ReadFailed);
         break;
@@ -87,8 +87,7 @@ void Linker::start_module(Insn& insn) {
 
 // The CALL 1 and HALT 0 after INIT, taken as two opcode bytes with a word each.
 void Linker::skip_preamble() {
-  for (int i = 0; i < 6; ++i)
-    if (in_.get() < 0) fatal(in_.failed() ? Fatal::ReadFailed : Fatal::Truncated);
+  if (in_.skip(6) != vcode::Status::Ok) fatal(in_.failed() ? Fatal::ReadFailed : Fatal::Truncated);
 }
 
 void Linker::finish() {
@@ -113,7 +112,7 @@ uint16_t Linker::relocate(uint16_t label) {
 // The name of PUB, EXT, IPROC or IREF; no reader of the program could load
 // a longer one.
 std::string_view Linker::name(const Insn& insn) {
-  if (insn.bytes.size() > kMaxName) fatal(Fatal::NameTooLong);
+  if (insn.bytes.size() > vcode::kNameMax) fatal(Fatal::NameTooLong);
   return insn.bytes;
 }
 
@@ -148,20 +147,6 @@ void Linker::call(const Insn& insn, const int32_t* target, Op resolved, Error un
   } else {
     emit(insn);
   }
-}
-
-void Linker::emit(const Insn& insn) {
-  put(insn.op, insn.a, insn.b);
-  if (vcode::layout(insn.op).count_word >= 0) out_.write(insn.bytes);
-}
-
-void Linker::emit(Op op, uint16_t a, uint16_t b) { put(vcode::code(op), a, b); }
-
-void Linker::put(uint8_t op, uint16_t a, uint16_t b) {
-  vcode::Layout l = vcode::layout(op);
-  out_.put(op);
-  if (l.words >= 1) out_.word(a);
-  if (l.words == 2) out_.word(b);
 }
 
 }  // namespace vek::linker

@@ -9,8 +9,8 @@
 #include "linker/libraries.h"
 #include "linker/linkmap.h"
 #include "linker/report.h"
-#include "vcode/stream.h"
 #include "linker/symbols.h"
+#include "vcode/reader.h"
 #include "vcode/vcode.h"
 
 namespace vek::linker {
@@ -18,7 +18,6 @@ namespace vek::linker {
 class Linker {
  public:
   static constexpr size_t kMaxModules = 256;
-  static constexpr size_t kMaxName = 255;
 
   Linker(int in_fd, int out_fd, const char* libdir);
   // Links the whole input; the exit code.
@@ -41,12 +40,11 @@ class Linker {
   void reference(const Tree& tree, Map& map, const vcode::Insn& insn, Error unresolved, Fatal full);
   void call(const vcode::Insn& insn, const int32_t* target, vcode::Op resolved, Error unknown);
 
-  void emit(const vcode::Insn& insn);
-  void emit(vcode::Op op, uint16_t a = 0, uint16_t b = 0);
-  void put(uint8_t op, uint16_t a, uint16_t b);
+  void emit(const vcode::Insn& insn) { out_.insn(insn); }
+  void emit(vcode::Op op, uint16_t a = 0, uint16_t b = 0) { out_.op(op, a, b); }
 
-  vcode::Input in_;
-  vcode::Output out_;
+  vcode::Reader in_;
+  vcode::Writer out_;
   const char* libdir_;
   Report report_;
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "vcode/vcode.h"
 
@@ -33,9 +34,9 @@ struct Chunk {
   void set_second(int p, uint16_t w) { put_word(p + 3, w); }
   void set_op(int p, vcode::Op o) { bytes[p] = vcode::kTable[o].code; }
   // Encoded length of the instruction at p, by the length rule.
-  int size(int p) const;
+  int size(int p) const { return static_cast<int>(vcode::encoded_size(bytes + p)); }
   int next(int p) const { return p + size(p); }
-  void glue(int p, int n);
+  void glue(int p, int n) { std::memset(bytes + p, vcode::code(vcode::GLUE), n); }
   void glue(int p) { glue(p, size(p)); }
 
   uint16_t word_at(int p) const { return static_cast<uint16_t>(bytes[p] | bytes[p + 1] << 8); }

@@ -9,7 +9,7 @@
 namespace vek::optimizer {
 
 struct JumpTables {
-  static constexpr int kLabels = 4096;
+  static constexpr int kLabels = vcode::kLabels;
   static constexpr uint16_t kUndefined = 0xFFFF;
   // Indexed by label minus the chunk's lowest label: the position after the
   // CLAB that defines the label.

@@ -1,13 +1,15 @@
 #include "optimizer/output.h"
 
-#include "runtime/core/core.h"
 #include "optimizer/errors.h"
+#include "vcode/vcode.h"
 
 namespace vek::optimizer {
 
+// The chunk in one write, unbuffered.
 void write_chunk(int fd, const Chunk& c) {
-  if (c.length == 0) return;
-  if (core::write(fd, c.bytes, static_cast<size_t>(c.length)) != c.length) fail("file write error");
+  vcode::Writer out(fd, 0);
+  out.raw(c.bytes, static_cast<size_t>(c.length));
+  if (!out.flush()) fail("file write error");
 }
 
 }  // namespace vek::optimizer

@@ -1,6 +1,7 @@
 #include "optimizer/reader.h"
 
 #include "optimizer/errors.h"
+#include "vcode/vcode.h"
 
 namespace vek::optimizer {
 
@@ -43,41 +44,30 @@ int Reader::opcode() {
   return c;
 }
 
-uint8_t Reader::byte(bool in_procedure) {
-  int c = in_.get();
-  if (c < 0) {
-    if (in_.failed()) fail("file read error");
-    fail(in_procedure ? "unexpected end of procedure" : "unexpected end of input");
-  }
-  return static_cast<uint8_t>(c);
+// A word or byte string that the input does not hold in full.
+void Reader::check(vcode::Status s, bool in_procedure) {
+  if (s == vcode::Status::Ok) return;
+  if (in_.failed()) fail("file read error");
+  fail(in_procedure ? "unexpected end of procedure" : "unexpected end of input");
 }
 
-uint16_t Reader::word(bool in_procedure) {
-  uint8_t lo = byte(in_procedure);
-  return static_cast<uint16_t>(lo | byte(in_procedure) << 8);
-}
-
+// The opcode byte and its words are stored as the writer encodes them; the
+// version of INIT is checked before its second word is read.
 void Reader::append(Chunk& c, uint8_t op, bool in_procedure) {
+  int at = c.length;
   c.bytes[c.length++] = op;
   if (c.length >= kOpcodeLimit) fail("procedure too big");
-  Layout l = layout(op);
-  uint16_t last = 0;
-  if (l.words >= 1) {
-    last = word(in_procedure);
-    c.put_word(c.length, last);
-    c.length += 2;
-    if (is(op, CLAB) && last < c.lowest_label) c.lowest_label = last;
-  }
-  if (l.words == 2) {
-    if (is(op, INIT) && last != kVersion) fail("unsupported Vcode version", last);
-    last = word(in_procedure);
-    c.put_word(c.length, last);
-    c.length += 2;
-  }
-  if (l.count_word >= 0) {
-    if (c.length + last >= kChunkSize) fail("procedure too big");
-    for (uint16_t i = 0; i < last; ++i) c.bytes[c.length++] = byte(in_procedure);
-  }
+  Head h{op};
+  check(in_.operand(h, 0), in_procedure);
+  if (h.is(CLAB) && h.a < c.lowest_label) c.lowest_label = h.a;
+  if (h.is(INIT) && h.a != kVersion) fail("unsupported Vcode version", h.a);
+  check(in_.operand(h, 1), in_procedure);
+  c.length = at + static_cast<int>(encode(h, c.bytes + at));
+  int n = byte_count(h);
+  if (n < 0) return;
+  if (c.length + n >= kChunkSize) fail("procedure too big");
+  check(in_.bytes(c.bytes + c.length, static_cast<size_t>(n)), in_procedure);
+  c.length += n;
 }
 
 }  // namespace vek::optimizer

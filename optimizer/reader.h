@@ -5,13 +5,13 @@
 #include <cstdint>
 
 #include "optimizer/chunk.h"
-#include "vcode/stream.h"
+#include "vcode/reader.h"
 
 namespace vek::optimizer {
 
 class Reader {
  public:
-  explicit Reader(int fd) : in_(fd, 1024) {}
+  explicit Reader(int fd) : in_(fd, vcode::Past::Report) {}
 
   // Fills c with the next chunk; false when the input ended, so that c is
   // the last chunk (possibly empty).
@@ -22,10 +22,9 @@ class Reader {
  private:
   int opcode();
   void append(Chunk& c, uint8_t op, bool in_procedure);
-  uint16_t word(bool in_procedure);
-  uint8_t byte(bool in_procedure);
+  void check(vcode::Status s, bool in_procedure);
 
-  vcode::Input in_;
+  vcode::Reader in_;
   bool first_ = true;
 };
 

@@ -2,25 +2,17 @@
 
 #include <cstdio>
 
-#include "vcode/vcode.h"
+#include "vcode/reader.h"
 
 namespace vek::vcode {
 
-namespace {
-struct Source {
-  std::string_view s;
-  size_t i = 0;
-  int get() { return i < s.size() ? static_cast<uint8_t>(s[i++]) : -1; }
-};
-}  // namespace
-
 std::string list(std::string_view bytes) {
   std::string out;
-  Source src{bytes};
+  Reader in(bytes, Past::Report);
   Insn insn;
   char num[32];
   for (;;) {
-    Status st = decode(src, insn);
+    Status st = in.read(insn);
     if (st == Status::End) break;
     if (st == Status::Invalid) {
       std::snprintf(num, sizeof num, "?? 0x%02X\n", insn.op);

@@ -1,7 +1,10 @@
-// The one definition of Vcode shared by every tool: the instruction table,
-// the length rule, a streaming decoder and an encoder.
+// The one definition of Vcode shared by every tool: the instruction table
+// made from vcode/instructions.def, the length rule, the directive data
+// sizes, the limits of the format and of its readers, and the one writer
+// (vcode/writer.cpp). The reader is vcode/reader.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,123 +13,67 @@ namespace vek::vcode {
 
 inline constexpr uint8_t kMagic = 0xCD;  // the INIT opcode, first byte of every file
 inline constexpr uint16_t kVersion = 7;
-inline constexpr int kCount = 89;  // instruction numbers 0 .. 88
 inline constexpr uint8_t kHasOperands = 0x80;
+// The tools read and write Vcode in blocks of this size.
+inline constexpr size_t kBuffer = 1024;
+
+// Limits. Every reader accepts labels below kLabels.
+inline constexpr int kLabels = 4096;
+// Interface IDs that vkx and vkcgexe bind; vkdpf keeps a table of its own.
+inline constexpr int kInterfaces = 256;
+inline constexpr int kFilterInterfaces = 1024;
+// Names of PUB, EXT, IPROC and IREF: vkx keeps this much, vkld refuses and
+// vktrn cuts a longer one.
+inline constexpr int kNameMax = 255;
+// The header line's LF lies at a byte index below the limit: vkx and vkdump.
+inline constexpr size_t kVmHeaderLimit = 1023;
+inline constexpr size_t kDumpHeaderLimit = 256;
+// Byte strings that vkdump lists, and that vkcgexe holds.
+inline constexpr int kDumpStringMax = 255;
+inline constexpr int kCodegenStringMax = 515;
+
+// The data a directive appends: VEC n words (one for VEC 0); STR n bytes
+// and a NUL, and one more NUL to an even end (the data position is even).
+constexpr uint32_t vec_bytes(uint16_t n) { return n ? 2u * n : 2u; }
+constexpr uint32_t str_bytes(uint16_t n) { return (n + 2u) & ~1u; }
 
 // Operand kinds, with the letters the dumper prints for them.
 enum class Operands : uint8_t { None, N, NN, NB, NNB };
 
+// What an instruction is to the VM: executed, executed and able to fault
+// (its opcode is kept for the report), or a directive (never executed).
+enum class Role : uint8_t { Exec, Fault, Directive };
+
 // Instruction numbers (the low 7 bits of the opcode byte).
 enum Op : uint8_t {
-  GLUE,
-  HINT,
-  CLAB,
-  DLAB,
-  DATA,
-  CREF,
-  DREF,
-  VEC,
-  STR,
-  HDR,
-  END,
-  MHDR,
-  ENDM,
-  POP,
-  DUP,
-  SWAP,
-  STACK,
-  CLEAN,
-  NEG,
-  LNOT,
-  BNOT,
-  MUL,
-  DIV,
-  UMUL,
-  UDIV,
-  MOD,
-  ADD,
-  SUB,
-  BAND,
-  BOR,
-  BXOR,
-  BSHL,
-  BSHR,
-  EQU,
-  NEQU,
-  LESS,
-  GRTR,
-  LTEQ,
-  GTEQ,
-  ULESS,
-  UGRTR,
-  ULTEQ,
-  UGTEQ,
-  LDG,
-  LDGV,
-  LDL,
-  LDLV,
-  LDI,
-  LDIV,
-  LDLAB,
-  NUM,
-  SELF,
-  DEREF,
-  DREFB,
-  NORM,
-  NORMB,
-  SAVG,
-  SAVL,
-  SAVI,
-  STORE,
-  STORB,
-  BRF,
-  BRT,
-  NBRF,
-  NBRT,
-  JUMP,
-  UNEXT,
-  DNEXT,
-  HALT,
-  CALL,
-  CALR,
-  CALX,
-  SYS,
-  LIB,
-  ICALL,
-  ICALX,
-  LINE,
-  INIT,
-  INCG,
-  INCI,
-  INCL,
-  PUB,
-  EXT,
-  IPROC,
-  IREF,
-  CMAP,
-  GSYM,
-  LSYM,
-  ISYM,
+#define VCODE_OP(name, code, operands, label, role) name,
+#include "vcode/instructions.def"
 };
-static_assert(ISYM == kCount - 1);
 
 struct OpInfo {
   uint8_t code;      // the opcode byte as written: bit 7 set exactly when operands follow
   const char* name;  // upper case, as listed and reported
   Operands operands;
-  bool label;      // the first operand is a label number
+  bool label;  // the first operand is a label number
+  Role role;
   bool directive;  // never executed; consumed by the loader
 };
 
 // Indexed by instruction number.
-extern const OpInfo kTable[kCount];
+inline constexpr OpInfo kTable[] = {
+#define VCODE_OP(name, code, operands, label, role) \
+  {code, #name, Operands::operands, label, Role::role, Role::role == Role::Directive},
+#include "vcode/instructions.def"
+};
+inline constexpr int kCount = sizeof kTable / sizeof kTable[0];  // instruction numbers 0 .. 88
+static_assert(kCount == 89 && ISYM == kCount - 1);
 
 constexpr uint8_t number(uint8_t byte) { return byte & 0x7F; }
 constexpr bool valid(uint8_t byte) { return number(byte) < kCount; }
 // nullptr for an invalid byte.
 const OpInfo* info(uint8_t byte);
-inline uint8_t code(Op op) { return kTable[op].code; }
-inline const char* name(Op op) { return kTable[op].name; }
+constexpr uint8_t code(Op op) { return kTable[op].code; }
+constexpr const char* name(Op op) { return kTable[op].name; }
 // The instruction number of an upper-case name, or -1.
 int lookup(std::string_view name);
 // "", "N", "NN", "NB" or "NNB".
@@ -141,100 +88,126 @@ struct Layout {
 };
 constexpr Layout layout(uint8_t byte) {
   Layout l{0, -1};
-  if (byte & kHasOperands) l.words = (byte >= 0xCD && byte <= 0xD8) ? 2 : 1;
-  if (byte == 0x88 || byte == 0xC9)
+  if (byte & kHasOperands) l.words = (byte >= code(INIT) && byte <= code(ISYM)) ? 2 : 1;
+  if (byte == code(STR) || byte == code(LIB))
     l.count_word = 0;
-  else if ((byte >= 0xD1 && byte <= 0xD4) || (byte >= 0xD6 && byte <= 0xD8))
+  else if ((byte >= code(PUB) && byte <= code(IREF)) || (byte >= code(GSYM) && byte <= code(ISYM)))
     l.count_word = 1;
   return l;
 }
 
-// One decoded instruction or directive.
-struct Insn {
-  uint8_t op = 0;     // the opcode byte
-  uint16_t a = 0;     // first operand word
-  uint16_t b = 0;     // second operand word
-  std::string bytes;  // the byte string of STR, LIB, PUB, EXT, IPROC, IREF, GSYM, LSYM, ISYM
+// The rows agree with the length rule: bit 7 exactly for operands, two
+// words exactly for NN and NNB, a byte string exactly for NB and NNB.
+constexpr bool rows_follow_the_length_rule() {
+  for (int n = 0; n < kCount; ++n) {
+    const OpInfo& o = kTable[n];
+    Layout l = layout(o.code);
+    bool string = o.operands == Operands::NB || o.operands == Operands::NNB;
+    bool two = o.operands == Operands::NN || o.operands == Operands::NNB;
+    if (number(o.code) != n || (l.words > 0) != (o.operands != Operands::None) || (l.words == 2) != two ||
+        (l.count_word >= 0) != string || (string && l.count_word != (two ? 1 : 0)))
+      return false;
+  }
+  return true;
+}
+static_assert(rows_follow_the_length_rule());
+
+// An opcode byte and the operand words that its layout gives (0 where it
+// gives none).
+struct Head {
+  uint8_t op = 0;
+  uint16_t a = 0;
+  uint16_t b = 0;
 
   uint8_t number() const { return vcode::number(op); }
-  bool is(Op o) const { return op == kTable[o].code; }
+  bool is(Op o) const { return op == code(o); }
+};
+
+// The byte count of the string that follows h, or -1 when none does.
+constexpr int byte_count(const Head& h) {
+  Layout l = layout(h.op);
+  return l.count_word < 0 ? -1 : l.count_word == 0 ? h.a : h.b;
+}
+
+// Encoded length of the instruction whose bytes begin at p, by the length
+// rule (the count word, if any, must be there).
+size_t encoded_size(const uint8_t* p);
+
+// One decoded instruction or directive.
+struct Insn : Head {
+  std::string bytes;  // the byte string of STR, LIB, PUB, EXT, IPROC, IREF, GSYM, LSYM, ISYM
+
   // Encoded length in bytes.
   size_t size() const;
 };
 
-enum class Status {
-  Ok,       // a whole instruction
-  End,      // clean end of input before an opcode byte
-  Invalid,  // opcode byte with a number above 88 (op holds it; nothing more read)
-  Short,    // input ended inside the instruction; missing bytes read as `fill`
-};
+// The one Vcode writer: instructions encoded by the length rule of their
+// opcode byte, into memory or to a file descriptor through a buffer.
+//
+//   vcode::Writer out(1);             // standard output, 1024-byte buffer
+//   out.op(vcode::INIT, 7, 1).name(vcode::IPROC, 1, "vek_write");
+//   if (!out.flush()) ...             // "file write error"
+//
+//   vcode::Builder b;                 // in memory, for tests and tools
+//   b.op(vcode::NUM, 3).str(vcode::STR, "hi");
+//   std::string bytes = b;
 
-// Decodes one instruction from any source with `int get()` (−1 at the end).
-// The operand words and byte count follow the opcode byte, not the table.
-template <class Source>
-Status decode(Source& in, Insn& insn, int fill = 0xFF) {
-  int c = in.get();
-  if (c < 0) return Status::End;
-  insn.op = static_cast<uint8_t>(c);
-  insn.a = insn.b = 0;
-  insn.bytes.clear();
-  if (!valid(insn.op)) return Status::Invalid;
-  bool short_read = false;
-  auto byte = [&]() -> uint8_t {
-    int v = in.get();
-    if (v < 0) {
-      short_read = true;
-      return static_cast<uint8_t>(fill);
-    }
-    return static_cast<uint8_t>(v);
-  };
-  auto word = [&]() -> uint16_t {
-    uint8_t lo = byte();
-    uint8_t hi = byte();
-    return static_cast<uint16_t>(lo | hi << 8);
-  };
-  Layout l = layout(insn.op);
-  if (l.words >= 1) insn.a = word();
-  if (l.words == 2) insn.b = word();
-  if (l.count_word >= 0 && !short_read) {
-    uint16_t n = l.count_word == 0 ? insn.a : insn.b;
-    insn.bytes.reserve(n);
-    for (uint16_t i = 0; i < n && !short_read; ++i) {
-      uint8_t v = byte();
-      if (!short_read) insn.bytes.push_back(static_cast<char>(v));
-    }
-  }
-  return short_read ? Status::Short : Status::Ok;
-}
+// The most bytes a head encodes to: the opcode byte and two words.
+inline constexpr size_t kHeadBytes = 5;
 
-// Appends the encoding of insn by the layout of its opcode byte; the byte
-// count word of a byte string is written as given in a or b.
-void encode(std::string& out, const Insn& insn);
+// Stores the opcode byte of h and the operand words its layout gives at out;
+// the number of bytes stored.
+size_t encode(const Head& h, uint8_t* out);
 
-// Builds Vcode by instruction name, for tools and tests: the opcode byte is
-// the table's, byte counts are taken from the strings.
-class Builder {
+class Writer {
  public:
-  Builder& op(Op o) { return put(o, 0, 0, {}); }
-  Builder& op(Op o, uint16_t a) { return put(o, a, 0, {}); }
-  Builder& op(Op o, uint16_t a, uint16_t b) { return put(o, a, b, {}); }
-  Builder& str(Op o, std::string_view bytes);               // STR, LIB
-  Builder& name(Op o, uint16_t a, std::string_view bytes);  // PUB, EXT, IPROC, IREF, xSYM
-  Builder& raw(std::string_view bytes) {
-    out_.append(bytes);
+  // Collects the bytes in memory (bytes()).
+  Writer() = default;
+  // Writes to fd through a buffer of `size` bytes, written out when a byte
+  // finds it full and by flush(); with size 0 every call writes at once.
+  explicit Writer(int fd, size_t size = kBuffer) : fd_(fd), size_(size) { buf_.reserve(size); }
+
+  // An instruction by name: the table's opcode byte and the words its
+  // layout takes of a and b.
+  Writer& op(Op o, uint16_t a = 0, uint16_t b = 0) { return head({code(o), a, b}); }
+  // STR, LIB: the count and the bytes.
+  Writer& str(Op o, std::string_view bytes);
+  // PUB, EXT, IPROC, IREF and the symbol directives: a word, the count, the bytes.
+  Writer& name(Op o, uint16_t a, std::string_view bytes);
+  // Any opcode byte with its words; a byte string, if its layout has one,
+  // is for the caller to write (raw), counted by a or b as given.
+  Writer& head(const Head& h);
+  // h and its byte string as they are.
+  Writer& insn(const Insn& i);
+
+  Writer& byte(uint8_t v) {
+    if (fd_ >= 0 && buf_.size() >= size_) return raw(&v, 1);
+    buf_.push_back(static_cast<char>(v));
     return *this;
   }
-  Builder& byte(uint8_t v) {
-    out_.push_back(static_cast<char>(v));
-    return *this;
-  }
-  Builder& word(uint16_t v);
-  const std::string& bytes() const { return out_; }
-  operator const std::string&() const { return out_; }
+  Writer& word(uint16_t w) { return byte(static_cast<uint8_t>(w)).byte(static_cast<uint8_t>(w >> 8)); }
+  Writer& raw(std::string_view bytes) { return raw(bytes.data(), bytes.size()); }
+  Writer& raw(const void* bytes, size_t n);
+
+  // Writes the buffered bytes; false (and failed() from then on) when the
+  // file takes fewer bytes than offered. Nothing is flushed implicitly.
+  bool flush();
+  bool failed() const { return failed_; }
+
+  // What a writer in memory holds.
+  const std::string& bytes() const { return buf_; }
+  operator const std::string&() const { return buf_; }
 
  private:
-  Builder& put(Op o, uint16_t a, uint16_t b, std::string_view bytes);
-  std::string out_;
+  void write_out(const char* p, size_t n);
+
+  int fd_ = -1;
+  size_t size_ = 0;
+  std::string buf_;
+  bool failed_ = false;
 };
+
+// The writer in memory, by the name the tests build Vcode with.
+using Builder = Writer;
 
 }  // namespace vek::vcode

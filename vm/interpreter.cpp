@@ -19,31 +19,25 @@ namespace vek::vm {
 
 namespace {
 
-// The instructions by number. O: no operand; W: takes its operand word from
-// the text; F0, FW: the same for an instruction that can fault, which
-// records its opcode byte for the report; D: a directive, never in a loaded
-// text space.
-#define VKX_INSTRUCTIONS(O, W, F0, FW, D)                                                                   \
-  O(GLUE)                                                                                                   \
-  D(HINT) D(CLAB) D(DLAB) D(DATA) D(CREF) D(DREF) D(VEC) D(STR) O(HDR) O(END) O(MHDR) O(ENDM) O(POP) O(DUP) \
-      O(SWAP) FW(STACK) W(CLEAN) O(NEG) O(LNOT) O(BNOT) O(MUL) F0(DIV) O(UMUL) F0(UDIV) F0(MOD) O(ADD)      \
-          O(SUB) O(BAND) O(BOR) O(BXOR) O(BSHL) O(BSHR) O(EQU) O(NEQU) O(LESS) O(GRTR) O(LTEQ) O(GTEQ)      \
-              O(ULESS) O(UGRTR) O(ULTEQ) O(UGTEQ) W(LDG) W(LDGV) W(LDL) W(LDLV) W(LDI) W(LDIV) W(LDLAB)     \
-                  W(NUM) O(SELF) O(DEREF) O(DREFB) O(NORM) O(NORMB) W(SAVG) W(SAVL) W(SAVI) O(STORE)        \
-                      O(STORB) W(BRF) W(BRT) W(NBRF) W(NBRT) W(JUMP) W(UNEXT) W(DNEXT) W(HALT) W(CALL)      \
-                          O(CALR) FW(CALX) FW(SYS) D(LIB) FW(ICALL) FW(ICALX) W(LINE) D(INIT) W(INCG)       \
-                              W(INCI) W(INCL) D(PUB) D(EXT) D(IPROC) D(IREF) D(CMAP) D(GSYM) D(LSYM) D(ISYM)
-
-#define VKX_NUMBER(n) vcode::n,
-constexpr vcode::Op kOrder[] = {VKX_INSTRUCTIONS(VKX_NUMBER, VKX_NUMBER, VKX_NUMBER, VKX_NUMBER, VKX_NUMBER)};
-#undef VKX_NUMBER
-constexpr bool in_order() {
-  for (int i = 0; i < vcode::kCount; ++i)
-    if (kOrder[i] != i) return false;
-  return true;
-}
-static_assert(sizeof kOrder / sizeof kOrder[0] == vcode::kCount && in_order(),
-              "the routines follow the instruction numbers");
+// The dispatch class of an instruction, from its role and operands in
+// vcode/instructions.def. O: no operand; W: takes its operand word from the
+// text; F0, FW: the same for an instruction that can fault, which records
+// its opcode byte for the report; D: a directive, never in a loaded text
+// space. A row whose role and operands make no class stops the build here.
+#define VKX_CLASS_Exec_None O
+#define VKX_CLASS_Exec_N W
+#define VKX_CLASS_Exec_NN W
+#define VKX_CLASS_Fault_None F0
+#define VKX_CLASS_Fault_N FW
+#define VKX_CLASS_Directive_N D
+#define VKX_CLASS_Directive_NN D
+#define VKX_CLASS_Directive_NB D
+#define VKX_CLASS_Directive_NNB D
+#define VKX_JOIN(a, b) VKX_JOIN_(a, b)
+#define VKX_JOIN_(a, b) a##b
+// The entry of a row in a table of routines: table##O(name), table##W(name)
+// and so on, by its class.
+#define VKX_ROW(table, name, role, operands) VKX_JOIN(table, VKX_CLASS_##role##_##operands)(name)
 
 inline uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 inline void put16(uint8_t* p, uint16_t v) {
@@ -98,16 +92,36 @@ void run(Machine& m) {
   uint8_t cur = 0;    // opcode byte of the instruction that may fault
   Arg args[kMaxArgs];
 
+  // Every instruction enters at op_NAME; the general path enters past the
+  // operand fetch, at body_NAME where the routine has one.
 #define VKX_ENTRY_O(n) &&op_##n,
+#define VKX_ENTRY_W(n) &&op_##n,
+#define VKX_ENTRY_F0(n) &&op_##n,
+#define VKX_ENTRY_FW(n) &&op_##n,
 #define VKX_ENTRY_D(n) &&illegal,
+#define VKX_BODY_O(n) &&op_##n,
+#define VKX_BODY_W(n) &&body_##n,
+#define VKX_BODY_F0(n) &&body_##n,
+#define VKX_BODY_FW(n) &&body_##n,
+#define VKX_BODY_D(n) &&illegal,
   static const void* const kEntry[vcode::kCount] = {
-      VKX_INSTRUCTIONS(VKX_ENTRY_O, VKX_ENTRY_O, VKX_ENTRY_O, VKX_ENTRY_O, VKX_ENTRY_D)};
-#define VKX_BODY(n) &&body_##n,
+#define VCODE_OP(name, code, operands, label, role) VKX_ROW(VKX_ENTRY_, name, role, operands)
+#include "vcode/instructions.def"
+  };
   static const void* const kBody[vcode::kCount] = {
-      VKX_INSTRUCTIONS(VKX_ENTRY_O, VKX_BODY, VKX_BODY, VKX_BODY, VKX_ENTRY_D)};
+#define VCODE_OP(name, code, operands, label, role) VKX_ROW(VKX_BODY_, name, role, operands)
+#include "vcode/instructions.def"
+  };
 #undef VKX_ENTRY_O
+#undef VKX_ENTRY_W
+#undef VKX_ENTRY_F0
+#undef VKX_ENTRY_FW
 #undef VKX_ENTRY_D
-#undef VKX_BODY
+#undef VKX_BODY_O
+#undef VKX_BODY_W
+#undef VKX_BODY_F0
+#undef VKX_BODY_FW
+#undef VKX_BODY_D
 
   // Indexed by the whole opcode byte: a byte as the table writes it enters
   // its routine directly; any other byte (a directive, an instruction number

@@ -10,63 +10,27 @@
 #include <cstring>
 #include <string>
 
-#include "vcode/header.h"
-#include "vm/machine.h"
-#include "vcode/stream.h"
+#include "vcode/reader.h"
 #include "vcode/vcode.h"
+#include "vm/machine.h"
 
 namespace vek::vm {
 
 namespace {
 
-using vcode::Op;
-
-constexpr size_t kBuffer = 1024;
-constexpr size_t kHeaderLimit = 1023;  // the header's LF lies within the first 1023 bytes
-
-constexpr uint8_t with_operands(Op o) { return static_cast<uint8_t>(o | vcode::kHasOperands); }
-
-// The file's bytes; bytes missing at the end of the file read as 0xFF, as
-// every Vcode reader of the toolchain reads them.
-class Reader {
- public:
-  explicit Reader(int fd) : in_(fd, kBuffer) {}
-  int get() {
-    if (ended_) return -1;
-    int c = in_.get();
-    ended_ = c < 0;
-    return c;
-  }
-  void unget() { in_.unget(); }
-  uint8_t byte() {
-    int c = get();
-    return c < 0 ? 0xFF : static_cast<uint8_t>(c);
-  }
-  uint16_t word() {
-    uint8_t lo = byte();
-    return static_cast<uint16_t>(lo | byte() << 8);
-  }
-  void skip(uint16_t n) {
-    for (uint16_t i = 0; i < n && !ended_; ++i) get();
-  }
-
- private:
-  vcode::Input in_;
-  bool ended_ = false;
-};
-
 enum class Space { Text, Data };
 
 class Loader {
  public:
-  Loader(Machine& m, int fd) : m_(m), in_(fd) {}
+  // Bytes missing at the end of the file read as 0xFF, as the dumper reads
+  // them.
+  Loader(Machine& m, int fd) : m_(m), in_(fd, vcode::Past::Fill) {}
   void load();
 
  private:
   void start();
-  void place(uint8_t op, uint16_t a, uint16_t b);
+  void place(vcode::Head h);
   void put_text(uint8_t v);
-  void put_text_word(uint16_t w);
   void need_data(uint32_t bytes);
   void put_data_word(uint16_t w);
   void put_string(uint16_t n);
@@ -90,14 +54,13 @@ class Loader {
   }
 
   Machine& m_;
-  Reader in_;
+  vcode::Reader in_;
   uint32_t text_ = 0, data_ = 0;  // positions
   char name_[kNameMax + 1];
 };
 
 void Loader::start() {
-  vcode::Header h = vcode::read_header(in_, kHeaderLimit);
-  if (h == vcode::Header::TooLong) m_.fault("#! header too long");
+  if (in_.header(vcode::kVmHeaderLimit) == vcode::Header::TooLong) m_.fault("#! header too long");
   int c = in_.get();
   if (c != vcode::kMagic) m_.fault("bad input program (magic match failed)");
   in_.unget();  // read again as the INIT instruction
@@ -105,52 +68,47 @@ void Loader::start() {
 
 void Loader::load() {
   start();
-  for (int c; (c = in_.get()) >= 0;) {
-    uint8_t op = static_cast<uint8_t>(c);
-    uint16_t a = 0, b = 0;
-    if (op & vcode::kHasOperands) a = in_.word();
-    if (op >= with_operands(vcode::INIT) && op <= with_operands(vcode::INCL)) b = in_.word();
-    switch (op) {
-      case with_operands(vcode::HINT): break;
-      case with_operands(vcode::CLAB): define(a, static_cast<uint16_t>(text_)); break;
-      case with_operands(vcode::DLAB): define(a, static_cast<uint16_t>(data_)); break;
-      case with_operands(vcode::DATA): put_data_word(a); break;
-      case with_operands(vcode::CREF):
-      case with_operands(vcode::DREF):
+  // Every byte is decoded by the length rule, an invalid one too: its
+  // words go to the text space with it.
+  for (vcode::Head h; in_.opcode(h) != vcode::Status::End;) {
+    in_.operands(h);
+    const uint16_t a = h.a, b = h.b;
+    switch (h.op) {
+      case vcode::code(vcode::HINT): break;
+      case vcode::code(vcode::CLAB): define(a, static_cast<uint16_t>(text_)); break;
+      case vcode::code(vcode::DLAB): define(a, static_cast<uint16_t>(data_)); break;
+      case vcode::code(vcode::DATA): put_data_word(a); break;
+      case vcode::code(vcode::CREF):
+      case vcode::code(vcode::DREF):
         need_data(2);
         put_data_word(reference(a, static_cast<uint16_t>(data_), Space::Data));
         break;
-      case with_operands(vcode::VEC): {
-        uint32_t bytes = a ? 2u * a : 2u;
+      case vcode::code(vcode::VEC): {
+        uint32_t bytes = vcode::vec_bytes(a);
         need_data(bytes);
         data_ += bytes;  // the words are zero already
         break;
       }
-      case with_operands(vcode::STR): put_string(a); break;
-      case with_operands(vcode::INIT):
+      case vcode::code(vcode::STR): put_string(a); break;
+      case vcode::code(vcode::INIT):
         if (a != vcode::kVersion) m_.fault("unsupported vcode version");
         break;
-      case with_operands(vcode::LIB): in_.skip(a); break;
-      case with_operands(vcode::PUB):
-      case with_operands(vcode::GSYM):
-      case with_operands(vcode::LSYM):
-      case with_operands(vcode::ISYM): in_.skip(in_.word()); break;
-      case with_operands(vcode::EXT): m_.fault("unresolved external reference", read_name(in_.word()));
-      case with_operands(vcode::IREF): m_.fault("unresolved interface reference", read_name(in_.word()));
-      case with_operands(vcode::IPROC): {
-        std::string_view name = read_name(in_.word());
-        bind(a, name);
-        break;
-      }
-      case with_operands(vcode::CMAP): {
-        b = in_.word();
+      case vcode::code(vcode::LIB): in_.skip(a); break;
+      case vcode::code(vcode::PUB):
+      case vcode::code(vcode::GSYM):
+      case vcode::code(vcode::LSYM):
+      case vcode::code(vcode::ISYM): in_.skip(b); break;
+      case vcode::code(vcode::EXT): m_.fault("unresolved external reference", read_name(b));
+      case vcode::code(vcode::IREF): m_.fault("unresolved interface reference", read_name(b));
+      case vcode::code(vcode::IPROC): bind(a, read_name(b)); break;
+      case vcode::code(vcode::CMAP): {
         if (m_.last_iproc < 0) m_.fault("CMAP without IPROC");
         Interface& e = m_.interfaces[m_.last_iproc];
         e.argc = a;
         e.mask = b;
         break;
       }
-      default: place(op, a, b); break;
+      default: place(h); break;
     }
   }
   check_undefined();
@@ -158,23 +116,21 @@ void Loader::load() {
   m_.edata = static_cast<uint16_t>(data_);
 }
 
-void Loader::place(uint8_t op, uint16_t a, uint16_t b) {
-  put_text(op);
-  if (!(op & vcode::kHasOperands)) return;
-  const vcode::OpInfo* info = vcode::info(op);
-  bool label = info && info->code == op && info->label && !info->directive;
-  put_text_word(label ? reference(a, static_cast<uint16_t>(text_), Space::Text) : a);
-  if (vcode::layout(op).words == 2) put_text_word(b);
+// The instruction as the writer encodes it, its label resolved once its
+// opcode byte has found room.
+void Loader::place(vcode::Head h) {
+  put_text(h.op);
+  const vcode::OpInfo* info = vcode::info(h.op);
+  if (info && info->code == h.op && info->label && !info->directive)
+    h.a = reference(h.a, static_cast<uint16_t>(text_), Space::Text);
+  uint8_t bytes[vcode::kHeadBytes];
+  size_t n = vcode::encode(h, bytes);
+  for (size_t i = 1; i < n; ++i) put_text(bytes[i]);
 }
 
 void Loader::put_text(uint8_t v) {
   if (text_ >= kSpace) m_.fault("text segment overflow");
   m_.text[text_++] = v;
-}
-
-void Loader::put_text_word(uint16_t w) {
-  put_text(static_cast<uint8_t>(w));
-  put_text(static_cast<uint8_t>(w >> 8));
 }
 
 void Loader::need_data(uint32_t bytes) {
@@ -188,17 +144,11 @@ void Loader::put_data_word(uint16_t w) {
 }
 
 void Loader::put_string(uint16_t n) {
-  for (uint32_t i = 0; i < n; ++i) {
-    uint8_t v = in_.byte();
-    need_data(1);
-    m_.data[data_++] = v;
-  }
-  need_data(1);
-  m_.data[data_++] = 0;
-  if (data_ & 1) {
-    need_data(1);
-    m_.data[data_++] = 0;
-  }
+  uint32_t bytes = vcode::str_bytes(n);
+  need_data(bytes);
+  in_.bytes(m_.data + data_, n);
+  std::memset(m_.data + data_ + n, 0, bytes - n);
+  data_ += bytes;
 }
 
 void Loader::define(uint16_t label, uint16_t value) {
@@ -259,8 +209,8 @@ Mark& Loader::mark_for(uint16_t label) {
 // Keeps the first kNameMax bytes of a longer name.
 std::string_view Loader::read_name(uint16_t n) {
   uint16_t keep = n < kNameMax ? n : kNameMax;
-  for (uint16_t i = 0; i < keep; ++i) name_[i] = static_cast<char>(in_.byte());
-  in_.skip(static_cast<uint16_t>(n - keep));
+  in_.bytes(name_, keep);
+  in_.skip(n - keep);
   return {name_, keep};
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "vcode/vcode.h"
 #include "vm/extension.h"
 #include "vm/system_ext.h"
 #include "vm/ttyctl_ext.h"
@@ -20,10 +21,10 @@ namespace vek::vm {
 
 inline constexpr uint32_t kSpace = 63488;      // bytes a program may load into text and data
 inline constexpr uint32_t kAddresses = 65536;  // every 16-bit address
-inline constexpr int kLabels = 4096;
+using vcode::kInterfaces;
+using vcode::kLabels;
 inline constexpr int kMarks = 512;
-inline constexpr int kInterfaces = 256;
-inline constexpr int kNameMax = 255;
+using vcode::kNameMax;
 inline constexpr uint16_t kUndefined = 0xFFFF;  // label table entry of an undefined label
 // Fills the text space beyond Etext, so that running off the loaded code
 // meets an illegal opcode without a test in the fetch.
