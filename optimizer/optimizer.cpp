@@ -10,15 +10,22 @@
 #include "optimizer/errors.h"
 #include "optimizer/fold.h"
 #include "optimizer/jumps.h"
-#include "optimizer/output.h"
 #include "optimizer/reader.h"
 #include "optimizer/runs.h"
 #include "runtime/core/diagnostics.h"
 #include "runtime/core/tool_main.h"
+#include "vcode/vcode.h"
 
 namespace vek::optimizer {
 
 namespace {
+
+// A finished chunk in one write, unbuffered.
+void write_chunk(int fd, const Chunk& c) {
+  vcode::Writer out(fd, 0);
+  out.raw(c.bytes, static_cast<size_t>(c.length));
+  if (!out.flush()) fail("file write error");
+}
 
 // Everything one run holds, in fixed tables.
 struct State {
