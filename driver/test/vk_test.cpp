@@ -5,6 +5,7 @@
 #include <sys/time.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "driver/test/workspace.h"
 
@@ -23,7 +24,8 @@ TEST(Vk, RunsEveryExampleAsItsExpectationsSay) {
     std::string stem = e.path().stem().string(), base = dir + "/" + stem;
     SCOPED_TRACE(stem);
     std::vector<std::string> args{"run", stem.substr(0, stem.find('@')) + ".vek"};
-    for (const auto& a : lines(test::read_file(base + ".args").value_or(""))) args.push_back(a);
+    std::istringstream words(test::read_file(base + ".args").value_or(""));
+    for (std::string a; std::getline(words, a);) args.push_back(a);
     auto r = w.vk(args, test::read_file(base + ".in").value_or(""));
     EXPECT_EQ(r.out, *test::read_file(base + ".out"));
     EXPECT_EQ(r.err, test::read_file(base + ".err").value_or(""));

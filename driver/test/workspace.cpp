@@ -52,16 +52,6 @@ test::RunResult Workspace::vk(const std::vector<std::string>& args, const std::s
   return test::run(argv, input, options);
 }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  for (size_t p = 0; p < text.size();) {
-    size_t end = text.find('\n', p);
-    out.push_back(text.substr(p, end - p));
-    p = end == std::string::npos ? text.size() : end + 1;
-  }
-  return out;
-}
-
 std::string link_and_run(const Workspace& w, const std::vector<std::string>& modules,
                          const std::string& last) {
   std::string input;

@@ -32,8 +32,6 @@ class Workspace {
   test::TempDir dir_;
 };
 
-std::vector<std::string> lines(const std::string& text);
-
 // Links the modules and then `last` (the bytes of a module) with vkld and
 // runs the program under vkx; its standard output.
 std::string link_and_run(const Workspace& w, const std::vector<std::string>& modules,
