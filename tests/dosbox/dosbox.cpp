@@ -1,13 +1,12 @@
 #include "tests/dosbox/dosbox.h"
 
-#include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string_view>
 
+#include "driver/dosbox.h"
+#include "driver/process.h"
 #include "tests/harness/harness.h"
 
 namespace vek::dosbox {
@@ -20,45 +19,8 @@ constexpr std::string_view kCrLf = "\r\n";
 constexpr char kZeroBytes[] = {'\xB8', '\x00', '\x4C', '\xCD', '\x21'};
 constexpr std::string_view kZero(kZeroBytes, sizeof kZeroBytes);
 
-bool runnable(const std::string& path) { return !path.empty() && ::access(path.c_str(), X_OK) == 0; }
-
-// DOSBox makes the names it creates upper case; look them up regardless.
-std::string find_file(const std::string& dir, const std::string& name) {
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return {};
-  std::string found;
-  while (dirent* e = ::readdir(d)) {
-    if (::strcasecmp(e->d_name, name.c_str()) == 0) {
-      found = dir + "/" + e->d_name;
-      break;
-    }
-  }
-  ::closedir(d);
-  return found;
-}
-
-std::string config(const std::string& drive) {
-  std::string c;
-  c += "[sdl]\nfullscreen=false\noutput=surface\nautolock=false\n";
-  c += "[dosbox]\nmachine=svga_s3\nmemsize=16\ncaptures=" + drive + "\n";
-  c += "[render]\nframeskip=10\n";
-  c += "[cpu]\ncore=auto\ncputype=auto\ncycles=max\n";
-  c += "[mixer]\nnosound=true\n";
-  c += "[midi]\nmpu401=none\nmididevice=none\n";
-  c += "[sblaster]\nsbtype=none\n[gus]\ngus=false\n";
-  c += "[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n";
-  c += "[joystick]\njoysticktype=none\n";
-  c += "[serial]\nserial1=disabled\nserial2=disabled\nserial3=disabled\nserial4=disabled\n";
-  c += "[dos]\nxms=true\nems=true\numb=true\nkeyboardlayout=none\n";
-  c += "[ipx]\nipx=false\n";
-  c += "[autoexec]\nmount c \"" + drive + "\"\nc:\ncall RUN.BAT\nexit\n";
-  return c;
-}
-
-// Each program: its run with output (and input) redirected, then one line
-// per exit code. A redirection is carried out even when the `if` fails, so
-// every line appends to the code file: the codes that hold are 1 … status,
-// one line each, and the file's existence shows that the program returned.
+// Each program: its run with output (and input) redirected, then the lines
+// that leave its exit code in R<n>.TXT.
 std::string batch_file(const std::vector<Program>& programs) {
   std::string b = "@echo off";
   b += kCrLf;
@@ -72,10 +34,7 @@ std::string batch_file(const std::vector<Program>& programs) {
     if (!p.input.empty()) b += " < I" + n + ".TXT";
     b += " > O" + n + ".TXT";
     b += kCrLf;
-    for (int code = 1; code <= 255; ++code) {
-      b += "if errorlevel " + std::to_string(code) + " echo " + std::to_string(code) + " >> R" + n + ".TXT";
-      b += kCrLf;
-    }
+    b += driver::dosbox::status_lines("R" + n + ".TXT");
   }
   return b;
 }
@@ -88,27 +47,13 @@ std::string tail(const std::string& s) {
   return s.substr(at);
 }
 
-int count_lines(const std::string& s) {
-  int n = 0;
-  for (char c : s) n += c == '\n';
-  return n;
-}
-
 }  // namespace
 
 std::string executable() {
-  if (const char* v = std::getenv("VEK_DOSBOX"); v && *v) return runnable(v) ? v : "";
-  if (const char* path = std::getenv("PATH")) {
-    std::string_view rest = path;
-    while (!rest.empty()) {
-      size_t colon = rest.find(':');
-      std::string dir(rest.substr(0, colon));
-      rest = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
-      if (!dir.empty() && runnable(dir + "/dosbox")) return dir + "/dosbox";
-    }
-  }
+  if (const char* v = std::getenv("VEK_DOSBOX"); v && *v) return driver::executable(v) ? v : "";
+  if (std::string on_path = driver::find_on_path("dosbox"); !on_path.empty()) return on_path;
   for (const char* p : {"/usr/bin/dosbox", "/usr/games/dosbox", "/usr/local/bin/dosbox"})
-    if (runnable(p)) return p;
+    if (driver::executable(p)) return p;
   return {};
 }
 
@@ -140,29 +85,26 @@ Batch run_batch(const std::vector<Program>& programs, const Options& options) {
   }
   test::write_file(drive + "/ZERO.COM", kZero);
   test::write_file(drive + "/RUN.BAT", batch_file(programs));
-  test::write_file(dir.file("dosbox.conf"), config(drive));
+  test::write_file(dir.file("dosbox.conf"), driver::dosbox::config({{'c', drive}}, "RUN.BAT", drive));
 
   test::RunOptions o;
   o.clear_env = true;  // nothing of the caller's display, sound or home
-  o.env = {{"SDL_VIDEODRIVER", "dummy"},
-           {"SDL_AUDIODRIVER", "dummy"},
-           {"HOME", dir.path()},
-           {"PATH", "/usr/bin:/bin"}};
+  for (const auto& [k, v] : driver::dosbox::environment(dir.path())) o.env[k] = v;
   o.cwd = dir.path();
   o.timeout_seconds = options.timeout_seconds;
-  test::RunResult r = test::run({dosbox, "-conf", dir.file("dosbox.conf"), "-noconsole", "-exit"}, {}, o);
+  test::RunResult r = test::run(driver::dosbox::command(dosbox, dir.file("dosbox.conf")), {}, o);
 
   size_t unfinished = 0;
   std::string names;
   for (size_t i = 0; i < programs.size(); ++i) {
     std::string n = std::to_string(i + 1);
     Result& res = batch.results[i];
-    std::string codes = find_file(drive, "R" + n + ".TXT");
+    std::string codes = driver::dosbox::find_file(drive, "R" + n + ".TXT");
     res.finished = !codes.empty();
-    if (std::string out = find_file(drive, "O" + n + ".TXT"); !out.empty())
+    if (std::string out = driver::dosbox::find_file(drive, "O" + n + ".TXT"); !out.empty())
       res.out = test::read_file(out).value_or("");
     if (res.finished)
-      res.status = count_lines(test::read_file(codes).value_or(""));
+      res.status = driver::dosbox::status_of(test::read_file(codes).value_or(""));
     else {
       ++unfinished;
       names += " P" + n;

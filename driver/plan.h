@@ -1,0 +1,34 @@
+// Which modules make a program, and in which order: the sources named, the
+// sources of the current directory that declare the classes they use, and
+// the installed class modules, each after the modules it needs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver/context.h"
+#include "driver/scan.h"
+
+namespace vek::driver {
+
+struct Unit {
+  bool local = false;  // a source of the user's; otherwise an installed module
+  std::string name;    // the source's name without .vek, or the installed class
+  std::string source;  // local: the source file
+  std::string text;    // local: its bytes, as they are compiled
+  Source info;         // local: what it declares and uses
+  std::string object;  // .vk/NAME.o, or $VEKDIR/lib/NAME.o
+};
+
+struct Plan {
+  std::vector<Unit> units;  // every unit after the units it needs
+  std::string program;      // the last source named, without .vek
+};
+
+// The sources must be named FILE.vek (the last is the program).
+Plan make_plan(Context& context, const std::vector<std::string>& sources);
+
+// A usage error unless `arg` names a VEK source; its name without .vek.
+std::string source_stem(const std::string& arg);
+
+}  // namespace vek::driver
