@@ -124,11 +124,8 @@ class Writer {
   size_t len_ = 0;
 };
 
-// Writes the rows to CLASSDIR, beside the old file and renamed over it only
-// when complete.
-void write_rows(const std::vector<Row>& rows, Diagnostics& diag) {
-  core::Replacement file("CLASSDIR");
-  if (file.fd() < 0) diag.fatal("could not update CLASSDIR");
+// Writes the rows to the file that replaces CLASSDIR when complete.
+void write_rows(core::Replacement& file, const std::vector<Row>& rows, Diagnostics& diag) {
   const auto count = static_cast<uint16_t>(rows.size());
   uint8_t head[6] = {'C', 'D', 'I', 'R', static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8)};
   if (core::write(file.fd(), head, sizeof head) != static_cast<long>(sizeof head))
@@ -223,6 +220,9 @@ void write_class_directory(Symbols& sym, Diagnostics& diag, const std::optional<
   for (int i = 0; i < sym.cache_top; ++i) sym.entry[i].flags = as_written(sym.entry[i].flags);
   std::vector<Row> rows = public_rows(sym, 0);
   if (rows.empty()) return;
+  // Written beside the old file, in a directory that takes new files.
+  core::Replacement file("CLASSDIR");
+  if (file.fd() < 0) diag.fatal("could not update CLASSDIR");
   // From reading CLASSDIR again to renaming the new one over it, no other
   // run changes it.
   core::FileLock lock;
@@ -242,7 +242,7 @@ void write_class_directory(Symbols& sym, Diagnostics& diag, const std::optional<
     rows = merged(l, name_starts(l, diag), public_rows(sym, sym.read_top), diag.module());
     if (rows.empty()) return;
   }
-  write_rows(rows, diag);
+  write_rows(file, rows, diag);
 }
 
 }  // namespace vek::compiler
