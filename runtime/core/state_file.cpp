@@ -54,17 +54,20 @@ bool FileLock::acquire(const std::string& path, std::chrono::milliseconds wait) 
     struct stat st;
     int fd = open_lock_file(lock, st);
     if (fd < 0) return false;
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      if ((errno != EWOULDBLOCK && errno != EINTR) || Clock::now() >= deadline) {
+    // The holder removes the lock file before it lets go: a lock on a file
+    // that no longer has the name locks nothing, so then start again.
+    for (;;) {
+      const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+      const int why = errno;
+      if (!cleanup::names(lock.c_str(), st.st_dev, st.st_ino)) break;
+      if (locked) return file_.own(lock, fd);
+      if ((why != EWOULDBLOCK && why != EINTR) || Clock::now() >= deadline) {
         ::close(fd);
         return false;
       }
       std::this_thread::sleep_for(pause);
       pause = std::min(pause * 2, std::chrono::milliseconds(32));
     }
-    // The holder before us removes the lock file before it lets go: a lock
-    // on a file that no longer has the name locks nothing, so start again.
-    if (cleanup::names(lock.c_str(), st.st_dev, st.st_ino)) return file_.own(lock, fd);
     ::close(fd);
     if (Clock::now() >= deadline) return false;
   }

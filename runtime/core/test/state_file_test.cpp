@@ -77,6 +77,8 @@ TEST(FileLock, OneHolderAtATime) {
 }
 
 TEST(FileLock, AWaitingProcessGetsTheLockWhenTheHolderLetsGo) {
+  // The child is forked while the lock is held, as a tool's child would be
+  // without exec.
   TempDir t;
   const std::string state = t.file("CLASSNDX");
   int ready[2];
@@ -92,6 +94,10 @@ TEST(FileLock, AWaitingProcessGetsTheLockWhenTheHolderLetsGo) {
   }
   char c;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
+  // Most likely the child is waiting by now, on the lock file it opened,
+  // and holds a copy of our handle, which keeps that file locked after we
+  // let go: it must notice that the file has lost its name.
+  usleep(100000);
   held.release();
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
