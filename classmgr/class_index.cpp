@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "classmgr/files.h"
-#include "runtime/core/replace.h"
 #include "classmgr/report.h"
 #include "runtime/classlib/viostream.h"
+#include "runtime/core/core.h"
+#include "runtime/core/state_file.h"
 
 namespace vek::classmgr {
 
@@ -27,23 +27,27 @@ std::string read_entry(const std::string& ndx) {
   return entry;
 }
 
-// Rewrites the index from a backup copy: the class's lines are replaced by
-// the text of `ndx` (dropped when it is null), which is appended when there
-// was none.
-void rewrite(const std::string& base, const std::string& klass, const std::string* ndx) {
-  const std::string index = base + "/classes/CLASSNDX";
-  if (!exists(index)) fail(Message::CannotOpenClassIndex);
+}  // namespace
+
+std::string index_path(const std::string& base) { return base + "/classes/CLASSNDX"; }
+
+void stage_index(Staged& change, const std::string& base, const std::string& klass, const std::string* ndx) {
+  const std::string index = index_path(base);
+  // Never a wait on a FIFO at the index's name.
+  const Handle current{core::open_state_file(index.c_str())};
+  if (current.fd < 0) fail(Message::CannotOpenClassIndex);
   std::string backup = index;
   backup.back() = '-';
-  copy_file(index, backup);
+  core::Replacement& copy = change.copy(index, backup, current.fd);
   std::string text;
   if (ndx) text = read_entry(*ndx);
 
+  // The new index is made from the copy.
   io::Stream old;
-  if (old.open(backup.c_str(), 512, io::kRead) < 0) fail(Message::CannotReopenIndexCopy);
-  // The index stays as it was until the new one is complete.
-  core::Replacement fresh(index);
-  if (fresh.fd() < 0) fail(Message::CannotCreateNewIndex);
+  if (core::seek(copy.fd(), 0, 0) < 0) fail(Message::CannotReopenIndexCopy);
+  old.attach(copy.fd(), 512, io::kRead);
+  core::Replacement& fresh =
+      change.add(index, {Message::CannotCreateNewIndex, {}}, {Message::ErrorUpdatingIndex, {}});
   io::Stream out;
   out.attach(fresh.fd(), 512, io::kWrite);
 
@@ -68,15 +72,7 @@ void rewrite(const std::string& base, const std::string& klass, const std::strin
     if (!line_start) out.writec('\n');
     out.write(text);
   }
-  if (out.flush() < 0 || !fresh.commit()) fail(Message::ErrorUpdatingIndex);
+  if (out.flush() < 0) fail(Message::ErrorUpdatingIndex);
 }
-
-}  // namespace
-
-void merge_index_line(const std::string& base, const std::string& klass, const std::string& ndx) {
-  rewrite(base, klass, &ndx);
-}
-
-void remove_index_line(const std::string& base, const std::string& klass) { rewrite(base, klass, nullptr); }
 
 }  // namespace vek::classmgr

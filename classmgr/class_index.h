@@ -4,13 +4,16 @@
 
 #include <string>
 
+#include "classmgr/files.h"
+
 namespace vek::classmgr {
 
-// Puts the text of the file `ndx` in place of the class's line, or at the
-// end when the index has none.
-void merge_index_line(const std::string& base, const std::string& klass, const std::string& ndx);
+std::string index_path(const std::string& base);
 
-// Drops the class's lines.
-void remove_index_line(const std::string& base, const std::string& klass);
+// Adds to `change` the backup of the index and the new index: the class's
+// lines replaced by the text of the file `ndx` (appended when there was
+// none), or dropped when `ndx` is null. The caller holds the index's lock
+// until the change is committed.
+void stage_index(Staged& change, const std::string& base, const std::string& klass, const std::string* ndx);
 
 }  // namespace vek::classmgr

@@ -13,12 +13,6 @@ namespace vek::classmgr {
 
 namespace {
 
-// The class name comes from the input file: it must name a file in the
-// current directory and nothing else.
-bool is_plain_file_name(std::string_view name) {
-  return name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
-}
-
 // The class runs from entry `first` through the module marker at `last`.
 void write_class(const Directory& d, size_t first, size_t last, const std::string& path) {
   core::Replacement file(path);
@@ -51,6 +45,8 @@ int extract(const Directory& d, const Extraction& what, io::Stream& console, cor
     const std::string_view name = d.name(i);
     if (what.only && name != what.only) continue;
     found = true;
+    // The class name comes from the input file: it must name a file in the
+    // current directory and nothing else.
     const std::string_view stem = name.substr(0, kMaxName);
     if (!is_plain_file_name(stem)) {
       console.flush();

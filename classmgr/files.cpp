@@ -3,8 +3,7 @@
 #include <sys/stat.h>
 
 #include "runtime/core/core.h"
-#include "runtime/core/replace.h"
-#include "classmgr/report.h"
+#include "runtime/core/signal_cleanup.h"
 
 namespace vek::classmgr {
 
@@ -13,31 +12,41 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-namespace {
+bool is_plain_file_name(std::string_view name) {
+  return name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
+}
 
-// Closes the handle when the copy ends, however it ends.
-struct Handle {
-  int fd;
-  ~Handle() {
-    if (fd >= 0) core::close(fd);
-  }
-};
+Handle::~Handle() {
+  if (fd >= 0) core::close(fd);
+}
 
-}  // namespace
+core::Replacement& Staged::add(const std::string& path, const Failure& uncreated, Failure refused) {
+  files_.push_back({std::make_unique<core::Replacement>(path), std::move(refused)});
+  core::Replacement& file = *files_.back().file;
+  if (file.fd() < 0) throw uncreated;
+  return file;
+}
 
-void copy_file(const std::string& from, const std::string& to) {
-  Handle in{core::open(from.c_str(), 0)};
-  if (in.fd < 0) fail(Message::CannotOpenFile, from);
-  core::Replacement out(to);
-  if (out.fd() < 0) fail(Message::CannotCreateFile, to);
+core::Replacement& Staged::copy(const std::string& from, const std::string& to, int fd) {
+  Handle in{fd >= 0 ? -1 : core::open(from.c_str(), 0)};
+  if (fd < 0 && in.fd < 0) fail(Message::CannotOpenFile, from);
+  const int source = fd >= 0 ? fd : in.fd;
+  const Failure uncreated{Message::CannotCreateFile, to};
+  core::Replacement& out = add(to, uncreated, uncreated);
   char block[512];
   for (;;) {
-    const long n = core::read(in.fd, block, sizeof block);
+    const long n = core::read(source, block, sizeof block);
     if (n < 0) fail(Message::FileReadError, from);
     if (n == 0) break;
     if (core::write(out.fd(), block, static_cast<size_t>(n)) != n) fail(Message::FileWriteError, to);
   }
-  if (!out.commit()) fail(Message::CannotCreateFile, to);
+  return out;
+}
+
+void Staged::commit() {
+  core::cleanup::Held held;
+  for (File& f : files_)
+    if (!f.file->commit()) throw f.refused;
 }
 
 }  // namespace vek::classmgr

@@ -13,11 +13,12 @@ namespace vek::classmgr {
 std::string base_directory(const Options& o);
 
 // Copies NAME.cls, NAME.dir and, where present, NAME.o and NAME.x from the
-// current directory and merges NAME.ndx into the index; without NAME.ndx
-// (and unless quiet) writes a warning to `console`.
+// current directory and merges NAME.ndx into the index, all or nothing;
+// without NAME.ndx (and unless quiet) writes a warning to `console`. A
+// class name that is no plain file name is refused.
 void install(const std::string& klass, const std::string& base, bool quiet, io::Stream& console);
 
-// Deletes those files and the class's index line.
+// Deletes the class's index line, then its files.
 void uninstall(const std::string& klass, const std::string& base);
 
 }  // namespace vek::classmgr

@@ -29,6 +29,7 @@ enum class Message : uint8_t {
   FileReadError,
   CannotRemoveFile,
   FileNotFound,
+  IllegalName,
   // The class index.
   CannotOpenClassIndex,
   CannotOpenIndexFile,
@@ -36,6 +37,7 @@ enum class Message : uint8_t {
   CannotReopenIndexCopy,
   CannotCreateNewIndex,
   ErrorUpdatingIndex,
+  CannotLockIndex,
   // The input file and the -o file.
   CannotOpen,
   CannotCreate,

@@ -1,9 +1,11 @@
 #include "codegen/libraries.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
 #include "runtime/core/core.h"
+#include "runtime/core/state_file.h"
 #include "codegen/messages.h"
 #include "runtime/classlib/vstring.h"
 
@@ -51,6 +53,19 @@ class File {
   int fd_;
 };
 
+// Placing a library reads at most this far into its file: by then the
+// copied code has passed the end of the text segment.
+constexpr size_t kHeadMax = Text::kLimit + Libraries::kWindow;
+
+// Up to n bytes of `bytes` from `at` into buf, as a read of the file there
+// would give them.
+long take(const std::vector<uint8_t>& bytes, size_t at, uint8_t* buf, long n) {
+  if (at >= bytes.size()) return 0;
+  const long got = std::min(n, static_cast<long>(bytes.size() - at));
+  std::memcpy(buf, bytes.data() + at, static_cast<size_t>(got));
+  return got;
+}
+
 }  // namespace
 
 void Libraries::clear() {
@@ -59,10 +74,17 @@ void Libraries::clear() {
 }
 
 void Libraries::load(bool pass2, Text& text) {
+  if (pass2) {
+    for (const Image& image : images_) place(image, true, text);
+    return;
+  }
+  images_.clear();
   char list[kListSize];
   long n = 0;
   {
-    File f(core::open("LIBDIR", 0));
+    // Never a wait on a FIFO at the name; anything but a file is refused.
+    File f(core::open_state_file("LIBDIR"));
+    if (f.fd() == core::kNotRegular) fail(Message::CannotOpenLibdir);
     if (f.fd() < 0) return;  // no libraries
     n = read_full(f.fd(), reinterpret_cast<uint8_t*>(list), kListSize);
     if (n < 0) n = 0;
@@ -78,20 +100,35 @@ void Libraries::load(bool pass2, Text& text) {
     std::string path = str::format("%S/lib/%S.x", {vekdir, name});
     if (path.size() >= 255) fail(Message::LibraryPathTooLong, path);
     std::string local = std::string(name) + ".x";
-    if (!load_one(local, pass2, text) && !load_one(path, pass2, text)) fail(Message::NoSuchLibrary, local);
+    Image& image = images_.emplace_back();
+    if (!read(local, image) && !read(path, image)) fail(Message::NoSuchLibrary, local);
+    place(image, false, text);
   }
 }
 
-bool Libraries::load_one(const std::string& path, bool pass2, Text& text) {
-  File f(core::open(path.c_str(), 0));
+bool Libraries::read(const std::string& path, Image& image) {
+  File f(core::open_state_file(path.c_str()));
   if (f.fd() < 0) return false;
-  long n = read_full(f.fd(), window_, kWindow);
+  image.path = path;
+  image.head.resize(kHeadMax);
+  long n = read_full(f.fd(), image.head.data(), static_cast<long>(kHeadMax));
   if (n < 0) fail(Message::FileReadError, path);
-  if (n == kWindow) {
-    // The signature and the name list lie within the last 1024 bytes.
-    if (core::seek(f.fd(), kWindow, 2) < 0 || read_full(f.fd(), window_, kWindow) < kWindow)
-      fail(Message::FileReadError, path);
+  image.head.resize(static_cast<size_t>(n));
+  if (n < kWindow) return true;
+  // The signature and the name list lie within the last 1024 bytes.
+  image.tail.resize(kWindow);
+  if (static_cast<size_t>(n) < kHeadMax) {
+    std::memcpy(image.tail.data(), image.head.data() + n - kWindow, kWindow);
+  } else if (core::seek(f.fd(), kWindow, 2) < 0 || read_full(f.fd(), image.tail.data(), kWindow) < kWindow) {
+    fail(Message::FileReadError, path);
   }
+  return true;
+}
+
+void Libraries::place(const Image& image, bool pass2, Text& text) {
+  const std::string& path = image.path;
+  long n = take(image.head, 0, window_, kWindow);
+  if (n == kWindow) n = take(image.tail, 0, window_, kWindow);
   long signature = find_signature(window_, n, true);
   if (signature < 0) fail(Message::CorruptLibrary, path);
 
@@ -110,9 +147,8 @@ bool Libraries::load_one(const std::string& path, bool pass2, Text& text) {
     }
   }
 
-  if (core::seek(f.fd(), 0, 0) < 0) fail(Message::FileReadError, path);
-  n = read_full(f.fd(), window_, kWindow);
-  if (n < 0) fail(Message::FileReadError, path);
+  n = take(image.head, 0, window_, kWindow);
+  size_t at = static_cast<size_t>(n);  // where the next bytes of the file come from
   if (pass2) {
     if (6 + 2 * names > n) fail(Message::CorruptLibrary, path);
     for (int k = 0; k < names; ++k) {
@@ -132,13 +168,13 @@ bool Libraries::load_one(const std::string& path, bool pass2, Text& text) {
     long s = find_signature(window_, n, false);
     if (s >= 0) {
       write(s);
-      return true;
+      return;
     }
     if (n < kWindow) fail(Message::MissingSignature);
     write(kHalf);
     std::memmove(window_, window_ + kHalf, kHalf);
-    long more = read_full(f.fd(), window_ + kHalf, kHalf);
-    if (more < 0) fail(Message::FileReadError, path);
+    long more = take(image.head, at, window_ + kHalf, kHalf);
+    at += static_cast<size_t>(more);
     n = kHalf + more;
   }
 }

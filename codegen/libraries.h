@@ -1,11 +1,15 @@
 // The extension libraries: the names in LIBDIR, each library's code copied
 // through a 1024-byte window with its jump table relocated, its procedures
-// registered by name, and the binding of interface IDs to them.
+// registered by name, and the binding of interface IDs to them. LIBDIR and
+// the libraries are read once, in pass 1, and pass 2 places the same bytes:
+// a LIBDIR that appears or a library that changes during the run does not
+// make the two passes disagree.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "codegen/text.h"
 #include "vcode/vcode.h"
@@ -28,8 +32,9 @@ class Libraries {
 
   Libraries() { clear(); }
   void clear();
-  // Places every library that LIBDIR names at the text position. Pass 2
-  // writes their code to the text's output and registers their procedures.
+  // Places every library that LIBDIR names at the text position. Pass 1
+  // reads LIBDIR and the libraries; pass 2 writes their code to the text's
+  // output and registers their procedures.
   void load(bool pass2, Text& text);
   // IPROC id, name (pass 2).
   void bind(uint16_t id, const char* name, uint16_t length);
@@ -39,8 +44,18 @@ class Libraries {
   }
 
  private:
-  // LOADLIB: false when the file cannot be opened.
-  bool load_one(const std::string& path, bool pass2, Text& text);
+  // A library file as pass 1 read it: its first bytes, as many as the text
+  // segment could take and a window more (no placing reads further), and
+  // its last window of bytes.
+  struct Image {
+    std::string path;
+    std::vector<uint8_t> head, tail;
+  };
+  // Reads the library file; false when it cannot be opened or is no
+  // regular file.
+  static bool read(const std::string& path, Image& image);
+  // LOADLIB, on the bytes read.
+  void place(const Image& image, bool pass2, Text& text);
   void add(uint16_t call, uint16_t selector, const uint8_t* name, size_t length);
 
   Procedure procedures_[kProcedures];
@@ -49,6 +64,7 @@ class Libraries {
   int used_ = 0;
   int16_t map_[kInterfaces];
   uint8_t window_[kWindow];
+  std::vector<Image> images_;  // in LIBDIR order
 };
 
 }  // namespace vek::codegen

@@ -47,6 +47,7 @@ constexpr const char* kTexts[] = {
     "cannot create data file",
     "cannot reopen temporary file",
     "cannot reopen data segment file",
+    "cannot open LIBDIR file",
     "too many libraries",
     "library path too long",
     "no such extension library",

@@ -51,6 +51,7 @@ enum class Message : uint8_t {
   CannotCreateData,
   CannotReopenTemporary,
   CannotReopenData,
+  CannotOpenLibdir,
   TooManyLibraries,
   LibraryPathTooLong,
   NoSuchLibrary,

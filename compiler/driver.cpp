@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "compiler/classdir.h"
 #include "runtime/core/core.h"
@@ -22,6 +24,7 @@ struct State {
   Symbols sym{diag, out};
   Lexer lex{diag, 0};
   Parser parser{diag, lex, out, sym};
+  std::optional<std::string> classdir;  // CLASSDIR as the run found it
 };
 
 void search_path(Symbols& sym) {
@@ -44,7 +47,8 @@ int run(State& s) {
   s.out.op(HALT, 0);
   s.out.op(DATA, 0);
 
-  read_class_directory(s.sym, s.diag, "CLASSDIR");
+  read_class_directory(s.sym, s.diag, "CLASSDIR", &s.classdir);
+  s.sym.read_top = s.sym.cache_top;
 
   s.lex.scan();
   s.parser.global_declarations();
@@ -58,7 +62,7 @@ int run(State& s) {
   s.out.op(END);
   s.out.finish();
 
-  if (s.diag.errors() == 0) write_class_directory(s.sym, s.diag);
+  if (s.diag.errors() == 0) write_class_directory(s.sym, s.diag, s.classdir);
   return s.diag.errors() ? 1 : 0;
 }
 

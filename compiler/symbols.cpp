@@ -1,5 +1,6 @@
 #include "compiler/symbols.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "compiler/classdir.h"
@@ -200,6 +201,7 @@ void Symbols::retire(std::string_view module) {
       int old_top = cache_top;
       std::memmove(entry + cls, entry + i + 1, sizeof(Entry) * static_cast<size_t>(cache_top - i - 1));
       cache_top -= count;
+      if (cls < read_top) read_top = cls + std::max(0, read_top - i - 1);
       // Links and objects of this module keep naming the classes they named.
       for (int k = symbol_top; k < kEntries; ++k) {
         Entry& e = entry[k];

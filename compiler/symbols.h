@@ -44,6 +44,7 @@ class Symbols {
 
   Entry entry[kEntries];
   int cache_top = 0;          // the cache is entries [0, cache_top)
+  int read_top = 0;           // of which [0, read_top) came from CLASSDIR at the start
   int symbol_top = kEntries;  // own symbols are [symbol_top, kEntries), newest first
   int name_end = 0;
   // The bytes behind name_end, for the class directory reader.

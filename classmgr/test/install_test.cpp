@@ -1,7 +1,10 @@
 // -i and -u against a base directory of the test's own.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <map>
 
 #include "classmgr/test/support.h"
 
@@ -216,6 +219,158 @@ TEST(InstallThenUninstall, LeavesTheOtherClassesAsTheyWere) {
   ASSERT_EQ(s.vkcm({"-u", "io", "-b", s.base}).status, 0);
   EXPECT_EQ(t::read_file(s.index), "vek:\nstring:vek\n");
   EXPECT_TRUE(std::filesystem::is_empty(s.base + "/lib"));
+}
+
+}  // namespace
+
+namespace {
+
+// Every file under the base directory with its contents, for comparing a
+// whole installation before and after a run.
+std::map<std::string, std::string> contents(const std::string& base) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(base))
+    if (e.is_regular_file())
+      files[e.path().string().substr(base.size())] = t::read_file(e.path()).value_or("");
+  return files;
+}
+
+// Runs vkcm under /bin/sh with a file size limit in 512-byte blocks, so that
+// writing a bigger file fails as on a full disk.
+t::RunResult vkcm_limited(const Installation& s, const std::string& blocks,
+                          const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"/bin/sh", "-c", "trap '' XFSZ; ulimit -f " + blocks + "; exec \"$0\" \"$@\"",
+                                t::tool("vkcm")};
+  argv.insert(argv.end(), args.begin(), args.end());
+  t::RunOptions o;
+  o.cwd = s.work;
+  return t::run(argv, {}, o);
+}
+
+TEST(Install, AFailureAtAnyStepLeavesTheOldClassWhole) {
+  struct Case {
+    const char* what;
+    bool installed_before;  // an older io in the base directory
+    std::string blocks;     // the file size limit
+    std::string ndx;        // empty: no io.ndx
+    bool index;
+    std::string err;  // %B stands for the base directory
+  } cases[] = {
+      {"a full disk, fresh", false, "2", "io:vek\n", true, "file write error: %B/lib/io.o"},
+      {"a full disk, over an old class", true, "2", "io:vek\n", true, "file write error: %B/lib/io.o"},
+      {"an entry too long", true, "unlimited", std::string(300, 'i'), true, "index entry too long"},
+      {"no class index", false, "unlimited", "io:vek\n", false, "cannot open class index"},
+  };
+  for (const Case& c : cases) {
+    Installation s;
+    if (!c.index) std::filesystem::remove(s.index);
+    if (c.installed_before) {
+      for (const char* f : {"classes/io.cls", "classes/io.dir", "lib/io.o"})
+        t::write_file(s.installed(f), "old");
+    }
+    s.make("io.cls", "new source");
+    s.make("io.dir", "new dir");
+    s.make("io.o", std::string(2000, 'o'));  // beyond a limit of 2 blocks
+    if (!c.ndx.empty()) s.make("io.ndx", c.ndx);
+    const auto before = contents(s.base);
+    auto r = vkcm_limited(s, c.blocks, {"-i", "io", "-b", s.base});
+    std::string err = c.err;
+    if (auto at = err.find("%B"); at != std::string::npos) err.replace(at, 2, s.base);
+    EXPECT_EQ(r.err, error(err)) << c.what;
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(contents(s.base), before) << c.what << ": a file was installed, changed or left behind";
+  }
+}
+
+TEST(Uninstall, TheIndexLineGoesBeforeTheFiles) {
+  // io.o cannot be removed (it is a directory with something in it): the
+  // class is out of the index although some of its files stay.
+  Installation s("vek:\nio:vek\nstring:vek\n");
+  for (const char* f : {"classes/io.cls", "classes/io.dir", "lib/io.o/x"}) {
+    std::filesystem::create_directories(std::filesystem::path(s.installed(f)).parent_path());
+    t::write_file(s.installed(f), "x");
+  }
+  auto r = s.vkcm({"-u", "io", "-b", s.base});
+  EXPECT_EQ(r.err, error("cannot remove file: " + s.base + "/lib/io.o"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(t::read_file(s.index), "vek:\nstring:vek\n");
+}
+
+TEST(InstallAndUninstall, AClassNameMustNameAFileInItsDirectory) {
+  namespace fs = std::filesystem;
+  for (const std::string name : {"../evil", "../../victim/prog", "a/b", "a\\b", ".", "..", ""}) {
+    Installation s;
+    // The files the name would reach, where they lie inside the test's
+    // directory: the sources of -i and the installed files of -u.
+    for (const std::string& dir : {s.work, s.base + "/classes"}) {
+      for (const char* ext : {".cls", ".dir"}) {
+        const fs::path p = (fs::path(dir) / (name + ext)).lexically_normal();
+        if (p.string().rfind(s.root.path() + "/", 0) != 0) continue;
+        fs::create_directories(p.parent_path());
+        t::write_file(p.string(), "x");
+      }
+    }
+    const auto before = contents(s.root.path());
+    for (const char* mode : {"-i", "-u"}) {
+      auto r = s.vkcm({mode, name, "-b", s.base});
+      EXPECT_EQ(r.err, error(name.empty() ? "illegal class name" : "illegal class name: " + name))
+          << mode << " " << name;
+      EXPECT_EQ(r.status, 1) << mode << " " << name;
+      EXPECT_EQ(contents(s.root.path()), before) << mode << " " << name;
+    }
+  }
+}
+
+TEST(InstallAndUninstall, TheClassIndexIsLockedWhileItChanges) {
+  // Two installs at the same time keep both lines, in either order.
+  Installation s("vek:\n");
+  for (const char* c : {"a", "b"}) {
+    s.make(std::string(c) + ".cls", c);
+    s.make(std::string(c) + ".dir", c);
+    s.make(std::string(c) + ".ndx", std::string(c) + ":vek\n");
+  }
+  const std::string both = "\"$0\" -i a -b \"$1\" & p=$!; \"$0\" -i b -b \"$1\"; s=$?; wait $p && exit $s";
+  int lost = 0;
+  for (int round = 0; round < 100; ++round) {
+    t::write_file(s.index, "vek:\n");
+    t::RunOptions o;
+    o.cwd = s.work;
+    auto r = t::run({"/bin/sh", "-c", both, t::tool("vkcm"), s.base}, {}, o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto now = t::read_file(s.index).value_or("");
+    if (now != "vek:\na:vek\nb:vek\n" && now != "vek:\nb:vek\na:vek\n") ++lost;
+  }
+  EXPECT_EQ(lost, 0) << "rounds of 100 that lost an index line";
+  EXPECT_FALSE(t::exists(s.index + ".lck"));
+
+  // A lock file that cannot be taken, and an index that is no regular
+  // file, end the run before anything changes.
+  for (const std::string what : {"lock", "index"}) {
+    Installation x;
+    x.make("io.cls", "");
+    x.make("io.dir", "");
+    x.make("io.ndx", "io:vek\n");
+    if (what == "lock") {
+      std::filesystem::create_directory(x.index + ".lck");
+    } else {
+      std::filesystem::remove(x.index);
+      ASSERT_EQ(mkfifo(x.index.c_str(), 0600), 0);
+    }
+    for (const char* mode : {"-i", "-u"}) {
+      if (std::string(mode) == "-u") {
+        t::write_file(x.installed("classes/io.cls"), "");
+        t::write_file(x.installed("classes/io.dir"), "");
+      }
+      const auto start = contents(x.base);
+      t::RunOptions o;
+      o.timeout_seconds = 10;
+      auto r = x.vkcm({mode, "io", "-b", x.base}, o);
+      EXPECT_EQ(r.err, error(what == "lock" ? "cannot lock class index" : "cannot open class index"))
+          << what << " " << mode;
+      EXPECT_EQ(r.status, 1) << what << " " << mode;
+      EXPECT_EQ(contents(x.base), start) << what << " " << mode;
+    }
+  }
 }
 
 }  // namespace

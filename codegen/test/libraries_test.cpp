@@ -3,7 +3,15 @@
 // tables, binding IPROC names and the code of ICALL; with crafted files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include "codegen/test/support.h"
 
@@ -244,6 +252,119 @@ TEST(Libraries, Errors) {
        "",
        message(2, 11, "bad interface mapping")},
   });
+}
+
+// Runs vkcgexe in `dir` on a program that comes through a pipe: its first
+// byte, and the rest only after vkcgexe has read that byte (it has placed
+// its libraries for pass 1 then) and `between` has changed the directory.
+RunResult fed_in_two_parts(const TempDir& dir, const std::string& program,
+                           const std::function<void()>& between) {
+  int in[2];
+  EXPECT_EQ(::pipe(in), 0);
+  const std::string out = dir.file("out.exe"), err = dir.file("err.txt");
+  const std::string tool = vek::test::tool("vkcgexe");
+  pid_t child = ::fork();
+  if (child == 0) {
+    int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (o < 0 || e < 0 || ::chdir(dir.path().c_str()) != 0) _exit(127);
+    ::dup2(in[0], 0);
+    ::dup2(o, 1);
+    ::dup2(e, 2);
+    ::close(in[1]);
+    ::setenv("TMP", dir.path().c_str(), 1);
+    ::setenv("VEKDIR", dir.file("nowhere").c_str(), 1);
+    ::execl(tool.c_str(), tool.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  EXPECT_EQ(::write(in[1], program.data(), 1), 1);
+  int waiting = 1;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (::ioctl(in[0], FIONREAD, &waiting) == 0 && waiting > 0 && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(waiting, 0) << "vkcgexe did not read its input";
+  ::close(in[0]);
+  between();
+  const long rest = static_cast<long>(program.size()) - 1;
+  EXPECT_EQ(::write(in[1], program.data() + 1, static_cast<size_t>(rest)), rest);
+  ::close(in[1]);
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  RunResult r;
+  r.out = vek::test::read_file(out).value_or("");
+  r.err = vek::test::read_file(err).value_or("");
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+TEST(Libraries, OneRunSeesOneLibdirAndOneCopyOfEachLibrary) {
+  Library core{{"vek_a", "vek_b"}, 40}, other{{"vek_a", "vek_b"}, 834};
+  const std::string plain = init(Builder().op(NUM, 1).op(POP).op(HALT, 0));
+  const std::string calling = init(Builder().name(IPROC, 1, "vek_b").raw(icall_vcode(1).bytes()).op(HALT, 0));
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> at_start, halfway;
+    std::string program;
+  } cases[] = {
+      // As in `vkld | vkcgexe` in a fresh directory, where vkld writes
+      // LIBDIR after vkcgexe has started.
+      {"LIBDIR appears", {}, {{"LIBDIR", "vek\r\n"}, {"vek.x", core.file()}}, plain},
+      {"LIBDIR changes",
+       {{"LIBDIR", "vek\r\n"}, {"vek.x", core.file()}},
+       {{"LIBDIR", "vek\r\nvek\r\n"}},
+       calling},
+      {"a library changes",
+       {{"LIBDIR", "vek\n"}, {"vek.x", core.file()}},
+       {{"vek.x", other.file()}},
+       calling},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir still, moving;
+    for (auto& [name, bytes] : c.at_start) {
+      vek::test::write_file(still.file(name), bytes);
+      vek::test::write_file(moving.file(name), bytes);
+    }
+    auto expected = vkcgexe(still, c.program);
+    ASSERT_EQ(expected.status, 0) << expected.err;
+    auto r = fed_in_two_parts(moving, c.program, [&] {
+      for (auto& [name, bytes] : c.halfway) {
+        // Replaced as vkld replaces LIBDIR: a whole new file.
+        vek::test::write_file(moving.file(name + ".new"), bytes);
+        std::filesystem::rename(moving.file(name + ".new"), moving.file(name));
+      }
+    });
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(hex(r.out), hex(expected.out));
+  }
+}
+
+TEST(Libraries, StateFilesThatAreNoRegularFilesNeverBlock) {
+  Library lib{{"vek_a"}, 20};
+  const std::string halt = init(Builder().op(HALT, 0));
+  for (const char* kind : {"fifo", "directory"}) {
+    SCOPED_TRACE(kind);
+    TempDir dir;
+    if (kind == std::string("fifo")) {
+      ASSERT_EQ(::mkfifo(dir.file("LIBDIR").c_str(), 0600), 0);
+    } else {
+      ASSERT_EQ(::mkdir(dir.file("LIBDIR").c_str(), 0700), 0);
+    }
+    auto r = vkcgexe(dir, halt);
+    EXPECT_EQ(r.err, message(1, 0, "cannot open LIBDIR file"));
+    EXPECT_EQ(r.status, 1);
+  }
+  // A library file of that kind here is passed over for the one in
+  // $VEKDIR/lib.
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("vek.x").c_str(), 0600), 0);
+  std::filesystem::create_directories(dir.file("inst/lib"));
+  vek::test::write_file(dir.file("inst/lib/vek.x"), lib.file());
+  vek::test::write_file(dir.file("LIBDIR"), "vek\n");
+  auto r = vkcgexe(dir, halt, {}, {{"VEKDIR", dir.file("inst")}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Exe{r.out}.code().substr(0, 20), lib.placed(16));
 }
 
 }  // namespace

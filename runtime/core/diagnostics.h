@@ -24,8 +24,8 @@ struct Fatal {};
 // One part of a place: a text, or a number written in decimal.
 class Part {
  public:
-  Part(std::string_view text) : text_(text) {}  // NOLINT: parts are written inline
-  Part(const char* text) : text_(text) {}       // NOLINT
+  Part(std::string_view text) : text_(text) {}    // NOLINT: parts are written inline
+  Part(const char* text) : text_(text) {}         // NOLINT
   Part(const std::string& text) : text_(text) {}  // NOLINT
   template <std::integral T>
   Part(T n) {  // NOLINT
@@ -73,8 +73,7 @@ class Diagnostics {
   // Writes and counts an error; the run goes on, unless it reaches the limit.
   void error(Place place, std::string_view message, std::optional<std::string_view> detail = {});
   // Writes the diagnostic (and "terminating.") and throws Fatal.
-  [[noreturn]] void fatal(Place place, std::string_view message,
-                          std::optional<std::string_view> detail = {});
+  [[noreturn]] void fatal(Place place, std::string_view message, std::optional<std::string_view> detail = {});
   // Writes and counts a fatal diagnostic without throwing: for a handler
   // that ends the run itself.
   void report_fatal(Place place, std::string_view message, std::optional<std::string_view> detail = {});
@@ -87,8 +86,7 @@ class Diagnostics {
   int fd() const { return fd_; }
 
  private:
-  void write(Place place, std::string_view message, std::optional<std::string_view> detail,
-             bool terminating);
+  void write(Place place, std::string_view message, std::optional<std::string_view> detail, bool terminating);
 
   std::string prefix_;
   int fd_;

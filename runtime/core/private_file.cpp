@@ -30,40 +30,23 @@ bool PrivateFile::create(const std::string& path) {
     fd = create_exclusive(path.c_str());
   }
   if (fd < 0) return false;
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
+  if (!file_.own(path, fd)) {
     ::unlink(path.c_str());
     return false;
   }
-  path_ = path;
-  fd_ = fd;
-  dev_ = st.st_dev;
-  ino_ = st.st_ino;
-  slot_ = cleanup::arm(path_, dev_, ino_);
   return true;
 }
 
-bool PrivateFile::rewind() { return fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) == 0; }
+bool PrivateFile::rewind() { return fd() >= 0 && ::lseek(fd(), 0, SEEK_SET) == 0; }
 
 int PrivateFile::reopen(int flags) const {
-  if (fd_ < 0) return -1;
-  int fd = ::open(path_.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
-  struct stat st;
-  if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_dev != dev_ || st.st_ino != ino_)) {
+  if (fd() < 0) return -1;
+  int fd = ::open(path().c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0 && !file_.same(fd)) {
     ::close(fd);
     fd = -1;
   }
   return fd;
-}
-
-void PrivateFile::remove() {
-  if (fd_ < 0) return;
-  cleanup::disarm(slot_);
-  slot_ = -1;
-  if (cleanup::names(path_.c_str(), dev_, ino_)) ::unlink(path_.c_str());
-  ::close(fd_);
-  fd_ = -1;
 }
 
 }  // namespace vek::core

@@ -3,16 +3,15 @@
 // run ends (normally, after an error, or on a terminating signal).
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
+
+#include "runtime/core/signal_cleanup.h"
 
 namespace vek::core {
 
 class PrivateFile {
  public:
   PrivateFile() = default;
-  ~PrivateFile() { remove(); }
   PrivateFile(const PrivateFile&) = delete;
   PrivateFile& operator=(const PrivateFile&) = delete;
 
@@ -21,22 +20,18 @@ class PrivateFile {
   // replaced; anything else there (a symbolic link, a directory, another
   // user's file) makes it fail.
   bool create(const std::string& path);
-  int fd() const { return fd_; }
-  const std::string& path() const { return path_; }
+  int fd() const { return file_.fd(); }
+  const std::string& path() const { return file_.path(); }
   // Back to the start of the open handle.
   bool rewind();
   // Opens the file again by its path, only if the path still names this
   // file; −1 otherwise. The caller closes the handle.
   int reopen(int flags) const;
   // Closes the file and removes it, if the path still names it.
-  void remove();
+  void remove() { file_.remove(); }
 
  private:
-  std::string path_;
-  int fd_ = -1;
-  dev_t dev_ = 0;
-  ino_t ino_ = 0;
-  int slot_ = -1;  // its entry in the table the signal handler walks
+  cleanup::Owned file_;  // removed when the PrivateFile goes
 };
 
 }  // namespace vek::core

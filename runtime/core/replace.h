@@ -1,6 +1,6 @@
 // Writing a file whole or not at all: the bytes go to a temporary file
-// beside the target, which replaces the target only when complete. A
-// terminating signal removes the temporary file.
+// beside the target, which replaces the target only when complete and on
+// the disk. A terminating signal removes the temporary file.
 #pragma once
 
 #include <string>
@@ -18,13 +18,17 @@ class Replacement {
 
   int fd() const { return fd_; }
   const std::string& target() const { return target_; }
-  // Closes the temporary file and renames it over the target; false (and
-  // the target untouched) when any step fails.
+  // Syncs and closes the temporary file and renames it over the target,
+  // then syncs the directory; false (and the target untouched) when any
+  // step before the rename fails.
   bool commit();
   // Removes the temporary file; the target stays as it was.
   void abandon();
 
  private:
+  std::string directory() const;
+  void sync_directory() const;
+
   std::string target_, temp_;
   int fd_ = -1;
   int slot_ = -1;  // its entry in the table the signal handler walks

@@ -18,7 +18,7 @@ struct Slot {
   ino_t ino;
   volatile std::sig_atomic_t armed;
 };
-constexpr int kSlots = 8;
+constexpr int kSlots = 16;
 Slot g_slots[kSlots];
 constexpr int kSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE};
 constexpr int kCount = sizeof kSignals / sizeof kSignals[0];
@@ -75,5 +75,43 @@ int arm(const std::string& path, dev_t dev, ino_t ino) {
 void disarm(int slot) {
   if (slot >= 0 && slot < kSlots) g_slots[slot].armed = 0;
 }
+
+bool Owned::own(const std::string& path, int fd) {
+  remove();
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return false;
+  }
+  path_ = path;
+  fd_ = fd;
+  dev_ = st.st_dev;
+  ino_ = st.st_ino;
+  slot_ = arm(path_, dev_, ino_);
+  return true;
+}
+
+bool Owned::same(int fd) const {
+  struct stat st;
+  return fd_ >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_;
+}
+
+void Owned::remove() {
+  if (fd_ < 0) return;
+  disarm(slot_);
+  slot_ = -1;
+  if (names(path_.c_str(), dev_, ino_)) ::unlink(path_.c_str());
+  ::close(fd_);
+  fd_ = -1;
+}
+
+Held::Held() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kSignals) sigaddset(&set, sig);
+  ::sigprocmask(SIG_BLOCK, &set, &before_);
+}
+
+Held::~Held() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
 
 }  // namespace vek::core::cleanup

@@ -9,8 +9,10 @@ namespace {
 // A handler that throws in turn must not let the exception escape.
 void report(Diagnostics& diag, const std::function<void(Diagnostics&)>& handler, const char* message) {
   try {
-    if (handler) handler(diag);
-    else diag.report_fatal({}, message);
+    if (handler)
+      handler(diag);
+    else
+      diag.report_fatal({}, message);
   } catch (...) {
   }
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -187,6 +188,19 @@ TEST(CoreReplacement, TargetChangesOnlyOnCommit) {
   int n = 0;
   for (auto& e : std::filesystem::directory_iterator(t.path())) (void)e, ++n;
   EXPECT_EQ(n, 1);
+}
+
+TEST(CoreReplacement, TheNewFileKeepsTheModeButNotTheSetIdBits) {
+  TempDir t;
+  std::string f = t.file("prog");
+  write_file(f, "old");
+  ASSERT_EQ(chmod(f.c_str(), 06750), 0);
+  core::Replacement r(f);
+  ASSERT_EQ(core::write(r.fd(), "new", 3), 3);
+  ASSERT_TRUE(r.commit());
+  struct stat st;
+  ASSERT_EQ(stat(f.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0750u);
 }
 
 TEST(CoreReplacement, ATerminatingSignalTakesTheTemporaryFileAlong) {
