@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "runtime/core/core.h"
+#include "make/cleanup.h"
 #include "make/macros.h"
 #include "make/messages.h"
 #include "make/model.h"
@@ -197,6 +198,8 @@ void run_action(State& s, const char* action) {
   }
   int status = System::spawn(program, w.from(1), 1);
   redirected.restore();
+  Interrupts::program_ended(status);
+  Interrupts::check();
   if (status != 0 && !harmless) fail(s.line, Message::CommandFailed, {word});
 }
 
