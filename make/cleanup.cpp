@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "make/action.h"
 #include "runtime/system/spawn.h"
 
 namespace vek::make {
@@ -18,11 +19,18 @@ bool g_caught[kCount];
 volatile sig_atomic_t g_pending = 0;
 volatile sig_atomic_t g_watching = 0;  // actions run: the signal waits
 
+// What the signal did before vkmake caught it: the default end for a
+// program of its own, the caller's handler for a caller in the process.
+void restore(int sig) {
+  for (int i = 0; i < kCount; ++i)
+    if (kSignals[i] == sig) ::sigaction(sig, &g_before[i], nullptr);
+}
+
 extern "C" void on_signal(int sig) {
   if (!g_watching) {
     // Nothing is half made: the signal ends vkmake at once, when the
     // handler returns.
-    ::signal(sig, SIG_DFL);
+    restore(sig);
     ::raise(sig);
     return;
   }
@@ -70,13 +78,16 @@ void Interrupts::program_ended(int status) {
 
 void Interrupts::end() {
   const int sig = g_pending;
-  ::signal(sig, SIG_DFL);
+  restore(sig);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, sig);
   ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
   ::raise(sig);
-  ::_exit(128 + sig);  // not reached
+  // A caller's handler that returns: the default end all the same.
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+  ::_exit(128 + sig);
 }
 
 void Watched::begin(const char* name) {
@@ -101,6 +112,9 @@ Watched::Seen Watched::look() const {
 }
 
 void Watched::discard(core::Diagnostics& diag) {
+#ifdef VEK_FUZZ
+  if (leads_out(name_.c_str())) return clear();
+#endif
   if (name_.empty()) return;
   const Seen after = look();
   const bool changed = after.exists && (!before_.exists || !same(before_.st, after.st));
