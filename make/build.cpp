@@ -13,6 +13,7 @@ namespace {
 void run_actions(State& s, const Target& t) {
   s.line = t.line;
   if (!s.options.no_execution) s.watched.begin(text(s, t.name));
+  Interrupts::check();  // one that came just after the last target's actions
   for (uint16_t a = t.actions; a; a = at<Action>(s, a)->next) {
     ++s.line;
     const char* command = text(s, at<Action>(s, a)->text);
