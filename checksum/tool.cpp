@@ -40,7 +40,8 @@ class Run {
   explicit Run(core::Diagnostics& diag) : diag_(diag) {
     out_.attach(1, out_buffer_, sizeof out_buffer_, io::kWrite);
   }
-  // The exit code: 0, also when files were reported; 1 when standard input
+  // The exit code: 0 when every file and entry was good (or, updating,
+  // brought up to date); 1 after any other report, or when standard input
   // could not be read or standard output refused the list.
   int run(Mode mode);
 
@@ -57,6 +58,7 @@ class Run {
   // "VKSUM: message", and ": name" when a file belongs to it.
   void report(Message what, const char* name = nullptr) {
     const char* text = kText[static_cast<size_t>(what)];
+    if (what != Message::Updating) reported_ = true;
     diag_.error({}, text, name ? std::optional<std::string_view>(name) : std::nullopt);
   }
 
@@ -64,6 +66,7 @@ class Run {
   io::Stream out_;
   bool write_failed_ = false;
   bool read_failed_ = false;
+  bool reported_ = false;  // a file or an entry was bad
   Entry entry_;
   char line_[kListLineMax + 1];
   char out_buffer_[8192];
@@ -85,7 +88,8 @@ int Run::run(Mode mode) {
     report(Message::WriteError);
     return 1;
   }
-  return 0;
+  // A script that checks a list must not hear "all good" about damage.
+  return reported_ ? 1 : 0;
 }
 
 bool Run::emit(const char* text, size_t n) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/stat.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -45,9 +46,11 @@ struct Sandbox {
     });
   }
 
+  // Never destroyed: the exit handler that its constructor registers runs
+  // after the destructor of a static one, and would find no name.
   static Sandbox& instance() {
-    static Sandbox sandbox;
-    return sandbox;
+    static Sandbox* sandbox = new Sandbox;
+    return *sandbox;
   }
 
   static int remove_entry(const char* path, const struct stat*, int flag, struct FTW* ftw) {
@@ -139,5 +142,27 @@ void put_file(const char* name, std::string_view bytes) {
 }
 
 const std::string& work_directory() { return Sandbox::instance().directory; }
+
+namespace {
+constexpr const char* kPrograms[] = {"true", "false", "echo", "cat", "sh"};
+std::string g_bin;
+
+void remove_programs() {
+  for (const char* name : kPrograms) ::unlink((g_bin + "/" + name).c_str());
+  ::rmdir(g_bin.c_str());
+}
+}  // namespace
+
+void harmless_programs() {
+  if (g_bin.empty()) {
+    g_bin = work_directory() + ".bin";
+    if (::mkdir(g_bin.c_str(), 0700) != 0) give_up(g_bin.c_str());
+    for (const char* name : kPrograms)
+      if (::symlink(VEK_FUZZ_PROGRAMS, (g_bin + "/" + name).c_str()) != 0) give_up(name);
+    std::atexit(remove_programs);
+  }
+  ::setenv("PATH", g_bin.c_str(), 1);
+  ::unsetenv("COMSPEC");
+}
 
 }  // namespace vek::fuzz

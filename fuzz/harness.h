@@ -71,4 +71,9 @@ void put_file(const char* name, std::string_view bytes);
 // The private working directory of this process.
 const std::string& work_directory();
 
+// Makes the harmless programs of fuzz/programs.cpp (true, false, echo, cat,
+// sh) the only ones along PATH, and unsets COMSPEC: for a target whose tool
+// starts programs. Their directory lies beside the working directory.
+void harmless_programs();
+
 }  // namespace vek::fuzz

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "runtime/core/core.h"
+#include "make/cleanup.h"
 #include "make/macros.h"
 #include "make/messages.h"
 #include "make/model.h"
@@ -140,12 +141,23 @@ class Redirected {
   Handle handles_[2];
 };
 
+#ifdef VEK_FUZZ
+#define VKMAKE_REFUSE(name, message) \
+  if (leads_out(name)) fail(s.line, message, {name})
+#else
+#define VKMAKE_REFUSE(name, message) (void)0
+#endif
+
 bool shell_command_closed(std::string_view a) {
   size_t last = a.find_last_not_of(" \t");
   return last != std::string_view::npos && a[last] == ')';
 }
 
 }  // namespace
+
+#ifdef VEK_FUZZ
+bool leads_out(const char* name) { return std::strpbrk(name, "/\\") || std::strcmp(name, "..") == 0; }
+#endif
 
 void run_action(State& s, const char* action) {
   bool harmless = *action == '-';
@@ -164,6 +176,7 @@ void run_action(State& s, const char* action) {
     if (w.count() == 0) return;
   }
   if (!s.options.no_builtin_cd && w.count() == 2 && std::strcmp(w[0], "cd") == 0) {
+    VKMAKE_REFUSE(w[1], Message::NoSuchDirectory);
     if (System::chdir(w[1]) < 0) fail(s.line, Message::NoSuchDirectory, {w[1]});
     return;
   }
@@ -174,11 +187,13 @@ void run_action(State& s, const char* action) {
   w.end();
 
   const char* word = w[0];
+  VKMAKE_REFUSE(word, Message::ProgramNotFound);
   char found[kNameSize];
   const char* program = locate(s, word, found);
   if (!program) {
     if (!s.options.pass_to_comspec) fail(s.line, Message::ProgramNotFound, {word});
     if (!s.dos) fail(s.line, Message::ComspecUndefined);
+    VKMAKE_REFUSE(s.comspec.c_str(), Message::ComspecUndefined);
     if (w.count() + 2 > kMaxArguments) fail(s.line, Message::TooManyArguments, {a});
     w.prefix(s.comspec.c_str());
     program = w[0];
@@ -186,17 +201,21 @@ void run_action(State& s, const char* action) {
 
   Redirected redirected(s);
   if (r.input) {
+    VKMAKE_REFUSE(r.input, Message::InputNotFound);
     int file = core::open(r.input, 0);
     if (file < 0) fail(s.line, Message::InputNotFound, {r.input});
     redirected.redirect(0, file);
   }
   if (r.output) {
+    VKMAKE_REFUSE(r.output, r.append ? Message::CannotAppend : Message::CannotCreate);
     int file = core::open(r.output, r.append ? 3 : 1);
     if (file < 0) fail(s.line, r.append ? Message::CannotAppend : Message::CannotCreate, {r.output});
     redirected.redirect(1, file);
   }
   int status = System::spawn(program, w.from(1), 1);
   redirected.restore();
+  Interrupts::program_ended(status);
+  Interrupts::check();
   if (status != 0 && !harmless) fail(s.line, Message::CommandFailed, {word});
 }
 

@@ -1,6 +1,7 @@
 #include "make/build.h"
 
 #include "make/action.h"
+#include "make/cleanup.h"
 #include "make/dates.h"
 #include "make/model.h"
 #include "make/output.h"
@@ -11,13 +12,17 @@ namespace {
 
 void run_actions(State& s, const Target& t) {
   s.line = t.line;
+  if (!s.options.no_execution) s.watched.begin(text(s, t.name));
+  Interrupts::check();  // one that came just after the last target's actions
   for (uint16_t a = t.actions; a; a = at<Action>(s, a)->next) {
     ++s.line;
     const char* command = text(s, at<Action>(s, a)->text);
     bool silent = command[0] == '@';
     if (!s.options.quiet && !silent) say(s, "\t%S", {command});
     if (!s.options.no_execution) run_action(s, command + (silent ? 1 : 0));
+    Interrupts::check();
   }
+  s.watched.clear();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "make/cleanup.h"
 #include "make/options.h"
 #include "runtime/system/system.h"
 #include "runtime/classlib/vmem.h"
@@ -56,6 +57,7 @@ struct State {
   bool dos = false;                       // COMSPEC is set
   std::string comspec;
   int depth = 0;
+  Watched watched;  // the target whose actions run
   system::System system;
 
   uint16_t heap[kPoolBytes / 2];

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "make/build.h"
+#include "make/cleanup.h"
 #include "make/macros.h"
 #include "make/messages.h"
 #include "make/model.h"
@@ -59,6 +60,7 @@ int run_tool(std::span<const char* const> args) {
   };
   const core::Failures failures{.out_of_memory = failed(Message::OutOfMemory),
                                 .internal_error = failed(Message::Internal)};
+  const Interrupts interrupts;
   const int status = core::tool_main(
       diag,
       [&] {
@@ -72,12 +74,17 @@ int run_tool(std::span<const char* const> args) {
           run(*s);
           return 0;
         } catch (const Failure& f) {
-          report(f, diag);
+          // A failure that an interrupt caused is no news.
+          if (!Interrupts::pending()) report(f, diag);
+          return 1;
+        } catch (const Interrupted&) {
           return 1;
         }
       },
       failures);
+  if (s) s->watched.discard(diag);
   if (s) s->system.fini();
+  if (Interrupts::pending()) Interrupts::end();
   return status;
 }
 

@@ -63,8 +63,12 @@ void Pages::finish(const Index* index, Htmlizer& html) {
   if (work_) {
     end_page();
     Sink& first = s_.explode ? open_page(kFirstPage) : out_;
+    // A head or a table of contents that fails halfway must not reach
+    // standard output.
+    first.hold();
     frame_.start(first, std::string_view(title_, title_length_), true);
     if (index) index->write(first, html, s_);
+    first.release();
     work_sink_.flush();
     copy_work_file(first);
   }

@@ -85,8 +85,28 @@ constexpr const char* kUsage[] = {
     "",
 };
 
-// False when the style table is full.
-bool apply(Effect e, const char* const* arg, Settings& s) {
+// The word as a decimal number from low to high, digits only.
+bool number(const char* word, int low, int high, int& n) {
+  if (!*word) return false;
+  long v = 0;
+  for (const char* p = word; *p; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    v = v * 10 + (*p - '0');
+    if (v > high) return false;
+  }
+  if (v < low) return false;
+  n = static_cast<int>(v);
+  return true;
+}
+
+struct Range {
+  int low, high;
+};
+constexpr Range kFirstRange{0, kMaxFirst}, kLengthRange{1, kMaxLineLength};
+
+// Ok, or why the value is refused.
+Parsed::Kind apply(Effect e, const char* const* arg, Settings& s) {
+  int n = 0;
   switch (e) {
     case Effect::Banner: s.banner = true; break;
     case Effect::Embed: s.toc = s.frame = false; break;
@@ -108,8 +128,14 @@ bool apply(Effect e, const char* const* arg, Settings& s) {
       break;
     case Effect::TableHeadings: s.table_headings = true; break;
     case Effect::Standout: s.standout = true; break;
-    case Effect::First: s.first = str::strtonum(arg[0], 10); break;
-    case Effect::Length: s.line_length = static_cast<int16_t>(str::strtonum(arg[0], 10)); break;
+    case Effect::First:
+      if (!number(arg[0], kFirstRange.low, kFirstRange.high, n)) return Parsed::BadNumber;
+      s.first = static_cast<uint16_t>(n);
+      break;
+    case Effect::Length:
+      if (!number(arg[0], kLengthRange.low, kLengthRange.high, n)) return Parsed::BadNumber;
+      s.line_length = static_cast<int16_t>(n);
+      break;
     case Effect::Keywords: s.keywords = arg[0]; break;
     case Effect::Colours:
       for (int i = 0; i < 3; ++i) s.body[i] = arg[i];
@@ -121,29 +147,36 @@ bool apply(Effect e, const char* const* arg, Settings& s) {
       s.table_colours = true;
       break;
     case Effect::Style:
-      if (s.style_count == kMaxStyles) return false;
+      if (s.style_count == kMaxStyles) return Parsed::TooManyStyles;
       s.styles[s.style_count++] = arg[0];
       break;
   }
-  return true;
+  return Parsed::Ok;
 }
 
 }  // namespace
 
 Parsed parse(std::span<const char* const> args, Settings& s) {
   s.words = args;
-  bool styles_full = false;
+  Parsed refused;
   size_t next = 0;
   const core::Scan scan = core::scan_options(
       args, kLetters,
       [&](const core::Option& o) {
-        if (apply(static_cast<Effect>(o.letter.id), o.values.data(), s)) return 0;
-        styles_full = true;
+        refused.kind = apply(static_cast<Effect>(o.letter.id), o.values.data(), s);
+        if (refused.kind == Parsed::Ok) return 0;
+        refused.letter = o.letter.letter;
+        refused.word = o.values[0];
         return -1;
       },
       next);
-  if (styles_full) return Parsed::TooManyStyles;
-  return scan == core::Scan::Ok && next == args.size() ? Parsed::Ok : Parsed::Usage;
+  if (refused.kind != Parsed::Ok) return refused;
+  return {scan == core::Scan::Ok && next == args.size() ? Parsed::Ok : Parsed::Usage};
+}
+
+std::string refusal(const Parsed& p) {
+  const Range r = p.letter == 'h' ? kFirstRange : kLengthRange;
+  return str::format("-%C needs a number from %D to %D: %S", {p.letter, r.low, r.high, p.word});
 }
 
 void usage() { core::write_lines(2, kUsage); }

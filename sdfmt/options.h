@@ -3,10 +3,15 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace vek::sdfmt {
 
 inline constexpr int kMaxStyles = 16;
+// The first section number has two digits in page names; a line filled
+// to the line length, CR LF added, is still one line to read back.
+inline constexpr int kMaxFirst = 99;
+inline constexpr int kMaxLineLength = 254;
 
 struct Settings {
   bool html = true;                // -r turns it off
@@ -36,12 +41,21 @@ struct Settings {
   std::span<const char* const> words;
 };
 
-enum class Parsed { Ok, Usage, TooManyStyles };
+struct Parsed {
+  enum Kind { Ok, Usage, TooManyStyles, BadNumber } kind = Ok;
+  // BadNumber: the option letter and the word it refused.
+  char letter = 0;
+  const char* word = nullptr;
+};
 
 // Option letters follow a '-', several to a word; an option with arguments
 // takes the command words that follow. The letters take effect in order,
-// so that "-ex" keeps the frame and "-xe" does not.
+// so that "-ex" keeps the frame and "-xe" does not. The first refused
+// value ends the reading.
 Parsed parse(std::span<const char* const> args, Settings& s);
+
+// "-h needs a number from 0 to 99: abc", for a refused value.
+std::string refusal(const Parsed& p);
 
 // Writes the usage text on standard error.
 void usage();

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "runtime/classlib/viostream.h"
@@ -28,6 +29,11 @@ class Sink {
   // Bytes that already are whole lines, such as a copy of the work file.
   void copy(const char* bytes, size_t n);
 
+  // From here on the text waits in memory; release() passes it on. A
+  // failure in between drops it: nothing of a part cut short goes out.
+  void hold() { held_ = true; }
+  void release();
+
   // Every failure to write throws Failure{WriteError}.
   void flush();
   // After a failure: what can still be written is, without complaint.
@@ -35,8 +41,11 @@ class Sink {
 
  private:
   void start_line();
+  void write(std::string_view text);
 
   io::Stream stream_;
+  bool held_ = false;
+  std::string waiting_;
   bool indent_ = false;
   bool at_start_ = true;
 };

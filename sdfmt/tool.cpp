@@ -11,9 +11,11 @@ int run_tool(std::span<const char* const> args) {
   core::Diagnostics diag("VKSDFMT: ");
   return core::tool_main(diag, [&] {
     Settings s;
-    switch (parse(args, s)) {
+    const Parsed parsed = parse(args, s);
+    switch (parsed.kind) {
       case Parsed::Usage: usage(); return 1;
       case Parsed::TooManyStyles: report(diag, Message::TooManyStyles); return 1;
+      case Parsed::BadNumber: diag.report_fatal({}, refusal(parsed)); return 1;
       case Parsed::Ok: break;
     }
     return run(s, diag);

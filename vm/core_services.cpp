@@ -32,9 +32,19 @@ bool refused(Machine& m, int fd) {
   if (refused(name)) return core::kError
 #define VKX_REFUSE_HANDLE(fd) \
   if (refused(m, fd)) return core::kError
+// A service's work counts against the run's budget, one instruction for
+// every 64 bytes it touches: a loop of long block calls ends as soon as a
+// loop of instructions does.
+void charge(Machine& m, size_t bytes) {
+  const uint64_t cost = bytes / 64;
+  if (cost >= m.budget) m.leave(0);
+  m.budget -= cost;
+}
+#define VKX_CHARGE(bytes) charge(m, bytes)
 #else
 #define VKX_REFUSE_NAME(name) (void)0
 #define VKX_REFUSE_HANDLE(fd) (void)0
+#define VKX_CHARGE(bytes) (void)0
 #endif
 
 int32_t nop(Machine&, const Arg*) { return 0; }
@@ -44,7 +54,9 @@ int32_t bpw(Machine&, const Arg*) { return 2; }
 int32_t memcopy(Machine& m, const Arg* a) {
   uint8_t* dest = m.at(a[0]);
   const uint8_t* src = m.at(a[1]);
-  core::memcopy(dest, src, m.fit(m.fit(count(a[2]), dest), src));
+  const size_t n = m.fit(m.fit(count(a[2]), dest), src);
+  VKX_CHARGE(n);
+  core::memcopy(dest, src, n);
   return 0;
 }
 
@@ -52,6 +64,7 @@ int32_t memcomp(Machine& m, const Arg* a) {
   const uint8_t* p = m.at(a[0]);
   const uint8_t* q = m.at(a[1]);
   size_t n = m.fit(m.fit(count(a[2]), p), q);
+  VKX_CHARGE(n);
   for (size_t k = 0; k < n; ++k)
     if (p[k] != q[k]) return p[k] - q[k];
   return 0;
@@ -59,13 +72,17 @@ int32_t memcomp(Machine& m, const Arg* a) {
 
 int32_t memfill(Machine& m, const Arg* a) {
   uint8_t* dest = m.at(a[0]);
-  core::memfill(dest, a[1].n, m.fit(count(a[2]), dest));
+  const size_t n = m.fit(count(a[2]), dest);
+  VKX_CHARGE(n);
+  core::memfill(dest, a[1].n, n);
   return 0;
 }
 
 int32_t memscan(Machine& m, const Arg* a) {
   const uint8_t* p = m.at(a[0]);
-  return static_cast<int32_t>(core::memscan(p, a[1].n, m.fit(count(a[2]), p)));
+  const size_t n = m.fit(count(a[2]), p);
+  VKX_CHARGE(n);
+  return static_cast<int32_t>(core::memscan(p, a[1].n, n));
 }
 
 // Copies src into buf as a string of at most size − 1 bytes, or stores an
@@ -81,6 +98,7 @@ int32_t copy_string(Machine& m, const char* src, const Arg& buf, const Arg& size
   }
   size_t l = std::strlen(src);
   if (l >= room) l = room - 1;
+  VKX_CHARGE(l);
   std::memcpy(p, src, l);
   p[l] = 0;
   return static_cast<int32_t>(l);
@@ -126,7 +144,9 @@ int32_t open(Machine& m, const Arg* a) {
 int32_t read(Machine& m, const Arg* a) {
   VKX_REFUSE_HANDLE(a[0].n);
   uint8_t* buf = m.at(a[1]);
-  return static_cast<int32_t>(core::read(a[0].n, buf, m.fit(count(a[2]), buf)));
+  const size_t n = m.fit(count(a[2]), buf);
+  VKX_CHARGE(n);
+  return static_cast<int32_t>(core::read(a[0].n, buf, n));
 }
 
 // Standard error is a text stream: each LF goes out as CR LF. Returns the
@@ -154,6 +174,7 @@ int32_t write(Machine& m, const Arg* a) {
   n = m.fit(n, buf);
   int fd = a[0].n;
   VKX_REFUSE_HANDLE(fd);
+  VKX_CHARGE(n);
   return static_cast<int32_t>(fd == kStderr ? write_text(fd, buf, n) : core::write(fd, buf, n));
 }
 
@@ -197,6 +218,7 @@ int32_t cvalist(Machine& m, const Arg* a) {
   uint8_t* dest = m.at(a[3]);
   if (n < 0) std::swap(src, dest);
   size_t bytes = m.fit(m.fit(2u * static_cast<size_t>(n < 0 ? -n : n), src), dest);
+  VKX_CHARGE(bytes);
   for (size_t i = 0; i < bytes; ++i) dest[i] = src[i];
   return 0;
 }

@@ -112,11 +112,13 @@ TEST_F(Vksum, MakeWritesOneLinePerFile) {
 }
 
 TEST_F(Vksum, MakeSkipsFilesItCannotRead) {
+  // The list goes on with the files it could read; its status tells that
+  // it is not whole.
   expect("missing file and directory among readable ones", {"-m"}, "one\nnope\nsub\nff\n",
-         line("one") + line("ff"), msg("could not open: nope") + msg("could not open: sub"));
+         line("one") + line("ff"), msg("could not open: nope") + msg("could not open: sub"), 1);
   if (access("/proc/self/mem", R_OK) == 0)
     expect("opens but cannot be read", {"-m"}, "/proc/self/mem\none\n", line("one"),
-           msg("file read error: /proc/self/mem"));
+           msg("file read error: /proc/self/mem"), 1);
 }
 
 TEST_F(Vksum, CheckReportsEachKindOfDifference) {
@@ -125,7 +127,7 @@ TEST_F(Vksum, CheckReportsEachKindOfDifference) {
   struct Case {
     const char* what;
     std::string list;
-    std::string err;
+    std::string err;  // any report makes the status 1
   } cases[] = {
       {"matching entries, one with CR LF", line("b512") + line("empty").insert(32, "\r"), ""},
       {"last-block count", "0000000000000002 0001 0002 one\n", msg("file size mismatch: one")},
@@ -144,12 +146,15 @@ TEST_F(Vksum, CheckReportsEachKindOfDifference) {
       {"no counts", "0000000000000002 one\n", msg("corrupt checksum entry")},
       {"empty line", "\n", msg("corrupt checksum entry")},
   };
-  for (const Case& c : cases) expect(c.what, {"-c"}, c.list, "", c.err);
+  for (const Case& c : cases) expect(c.what, {"-c"}, c.list, "", c.err, c.err.empty() ? 0 : 1);
 
   // All in one list: every line is reported in order and the run goes on.
   std::string list, err;
   for (const Case& c : cases) list += c.list, err += c.err;
-  expect("one list", {"-c"}, list, "", err);
+  expect("one list", {"-c"}, list, "", err, 1);
+  // The last line needs no LF.
+  expect("last line without LF", {"-c"}, line("one") + "0000000000000002 0001 0002 one", "",
+         msg("file size mismatch: one"), 1);
 }
 
 TEST_F(Vksum, UpdateRewritesTheListItCouldCheck) {
@@ -158,12 +163,17 @@ TEST_F(Vksum, UpdateRewritesTheListItCouldCheck) {
 
   std::string b100 = line("b100");
   b100[0] = b100[0] == 'F' ? 'E' : 'F';
+  // Entries brought up to date are no failure; a last line needs no LF.
+  expect("updated entries", {"-u"}, "0000000000000000 0001 0000 b512\n" + b100.substr(0, b100.size() - 1),
+         line("b512") + line("b100"), msg("updating: b512") + msg("updating: b100"));
+  // Entries it had to leave out are.
   expect("changed list", {"-u"},
          line("one") + "0000000000000000 0001 0000 b512\n" + b100 + "00000000000005FA 0001 0002\n" +
              "0000000000000000 0001 0000 gone\n" + "0000000000000002 0001 0000 one\n",
          line("one") + line("b512") + line("b100") + line("one"),
          msg("updating: b512") + msg("updating: b100") + msg("corrupt checksum entry") +
-             msg("could not open: gone") + msg("updating: one"));
+             msg("could not open: gone") + msg("updating: one"),
+         1);
 }
 
 TEST_F(Vksum, DigestOfStandardInput) {
@@ -199,7 +209,8 @@ TEST_F(Vksum, InputLines) {
     std::string input, out, err;
   } cases[] = {
       {"CR dropped anywhere", "o\rne\r\n", line("one"), ""},
-      {"last line without LF", "one\nff", line("one"), ""},
+      {"last line without LF", "one\nff", line("one") + line("ff"), ""},
+      {"last line without LF, after CR", "one\r\nff\r", line("one") + line("ff"), ""},
       {"no lines", "", "", ""},
       {"empty line", "\n", "", msg("could not open: ")},
       {"longest line", a254 + "\n", line_for("\x01", a254), ""},
@@ -207,7 +218,7 @@ TEST_F(Vksum, InputLines) {
       // own, and each piece loses its last character.
       {"longer line", a254 + "xone\n", line_for("\x01", a254) + line("one"), ""},
   };
-  for (const Case& c : cases) expect(c.what, {"-m"}, c.input, c.out, c.err);
+  for (const Case& c : cases) expect(c.what, {"-m"}, c.input, c.out, c.err, c.err.empty() ? 0 : 1);
 }
 
 TEST_F(Vksum, CommandLine) {
@@ -219,10 +230,10 @@ TEST_F(Vksum, CommandLine) {
     std::string out, err;
     int status;
   } cases[] = {
-      {"check by default", {}, "", msg("invalid checksum: one"), 0},
-      {"a lone dash", {"-"}, "", msg("invalid checksum: one"), 0},
+      {"check by default", {}, "", msg("invalid checksum: one"), 1},
+      {"a lone dash", {"-"}, "", msg("invalid checksum: one"), 1},
       {"the last mode wins", {"-m", "-d"}, digest, "", 0},
-      {"letters together", {"-dm"}, "", msg("could not open: " + bad.substr(0, bad.size() - 1)), 0},
+      {"letters together", {"-dm"}, "", msg("could not open: " + bad.substr(0, bad.size() - 1)), 1},
       {"a word ends the options", {"-d", "file", "-x"}, digest, "", 0},
       {"unknown letter", {"-x"}, "", kUsage, 1},
       {"upper case", {"-C"}, "", kUsage, 1},
@@ -241,7 +252,8 @@ TEST_F(Vksum, RefusedOutputIsAnError) {
       o.cwd = dir_.path();
       o.output = output;
       auto r = vek::test::run({vek::test::tool("vksum"), mode}, input, o);
-      const std::string what = std::string(mode) + (output == vek::test::Output::FullDisk ? " full" : " gone");
+      const std::string what =
+          std::string(mode) + (output == vek::test::Output::FullDisk ? " full" : " gone");
       EXPECT_FALSE(r.signaled) << what;
       EXPECT_EQ(r.err, msg("file write error")) << what;
       EXPECT_EQ(r.status, 1) << what;

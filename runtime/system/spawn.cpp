@@ -34,6 +34,9 @@ class KeyboardSignals {
   }, quit_{};
 };
 
+volatile sig_atomic_t g_running = 0;
+static_assert(sizeof(pid_t) <= sizeof(sig_atomic_t));
+
 int decode(int status) {
   if (WIFSIGNALED(status)) return kInterrupted << 8 | (WTERMSIG(status) & 0xFF);
   return WEXITSTATUS(status) & 0xFF;
@@ -66,6 +69,7 @@ Outcome run_program(const char* path, const char* const* args) {
   ::close(report[1]);
   Outcome outcome;
   if (pid > 0) {
+    g_running = pid;
     int error;
     ssize_t got;
     while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
@@ -74,10 +78,13 @@ Outcome run_program(const char* path, const char* const* args) {
     pid_t waited;
     while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
     }
+    g_running = 0;
     if (got == 0 && waited == pid) outcome = {true, decode(status)};
   }
   ::close(report[0]);
   return outcome;
 }
+
+pid_t running_program() { return g_running; }
 
 }  // namespace vek::system

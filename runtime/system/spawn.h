@@ -3,6 +3,8 @@
 // its further arguments are passed exactly as given.
 #pragma once
 
+#include <sys/types.h>
+
 namespace vek::system {
 
 // Kinds of termination, the high byte of a status.
@@ -20,5 +22,9 @@ struct Outcome {
 // when args is null). While the program runs, the caller ignores the
 // keyboard's interrupt and quit signals, which reach the program.
 Outcome run_program(const char* path, const char* const* args);
+
+// The process of the program that run_program waits for, or 0: for a
+// signal handler that passes its signal on.
+pid_t running_program();
 
 }  // namespace vek::system

@@ -83,6 +83,39 @@ TEST(Messages, UsageForBadCommandLines) {
   EXPECT_EQ(r.out, lines({"T", "aaaa bbbb", "cccc"}));
 }
 
+TEST(Messages, NumericOptions) {
+  // A number that would wrap or make odd page names is refused.
+  const Case cases[] = {
+      {"-h of letters", {"-h", "abc"}, "T\n", message("-h needs a number from 0 to 99: abc")},
+      {"-h too big", {"-x", "-h", "99999"}, "T\n", message("-h needs a number from 0 to 99: 99999")},
+      {"-h one too big", {"-h", "100"}, "T\n", message("-h needs a number from 0 to 99: 100")},
+      {"-h negative", {"-s", "-h", "-1"}, headings(1), message("-h needs a number from 0 to 99: -1")},
+      {"-h empty", {"-h", ""}, "T\n", message("-h needs a number from 0 to 99: ")},
+      {"-h a number and more", {"-h", "3x"}, "T\n", message("-h needs a number from 0 to 99: 3x")},
+      {"-h with a blank", {"-h", " 3"}, "T\n", message("-h needs a number from 0 to 99:  3")},
+      {"-l of letters", {"-rr", "-l", "abc"}, "T\n", message("-l needs a number from 1 to 254: abc")},
+      {"-l zero", {"-rr", "-l", "0"}, "T\n", message("-l needs a number from 1 to 254: 0")},
+      {"-l too long", {"-rr", "-l", "255"}, "T\n", message("-l needs a number from 1 to 254: 255")},
+      {"-l wrapping", {"-l", "65600"}, "T\n", message("-l needs a number from 1 to 254: 65600")},
+      {"-l in a word of letters",
+       {"-rrhl", "3", "-2"},
+       "T\n",
+       message("-l needs a number from 1 to 254: -2")},
+      // The first refused value ends the reading of the command line.
+      {"before a bad letter", {"-h", "x", "-q"}, "T\n", message("-h needs a number from 0 to 99: x")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(check_failure(c).out, "") << c.what;
+  // The ends of the ranges.
+  check({"-h 0", {"-e", "-h", "0"}, headings(1), lines({"<H2><A name=\"0.1\">0.1 S</A></H2>"})});
+  check({"-h 99", {"-e", "-h", "099"}, headings(1), lines({"<H2><A name=\"99.1\">99.1 S</A></H2>"})});
+  check({"-l 1", {"-rr", "-l", "1"}, doc({"T", "a b"}), lines({"T", "a", "b"})});
+  const std::string words = std::string(126, 'a') + " " + std::string(126, 'b') + " c";
+  check({"-l 254",
+         {"-rr", "-l", "254"},
+         doc({"T", words}),
+         lines({"T", std::string(126, 'a') + " " + std::string(126, 'b'), "c"})});
+}
+
 TEST(Messages, Limits) {
   std::vector<std::string> styles;
   for (int i = 0; i < 16; ++i) styles.insert(styles.end(), {"-Y", "s"});
@@ -103,7 +136,6 @@ TEST(Messages, Limits) {
        {"-s", "-e", "-h", "36"},
        headings(1),
        message("too many sections or topics")},
-      {"a negative one with -s", {"-s", "-h", "-1"}, headings(1), message("too many sections or topics")},
       {"a 36th subsection with -s", {"-s"}, headings(36, "1"), message("too many sections or topics")},
       {"a word of 256 letters",
        {"-e"},
@@ -139,6 +171,28 @@ TEST(Messages, AFailureLeavesNoOutputBehindTheTableOfContents) {
   auto r = vksdfmt({}, headings(3) + std::string(300, 'w'));
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, message("word too long (htmlize)"));
+  // Nor a head cut where it failed, however long it had become.
+  TempDir d;
+  std::string keywords;
+  for (int i = 0; i < 40; ++i) keywords += "a good line of keywords, " + std::to_string(i) + "\n";
+  vek::test::write_file(d.file("good"), keywords);
+  vek::test::write_file(d.file("bad"), keywords + std::string(256, 'k') + "\n");
+  const Case heads[] = {
+      {"a word of the title",
+       {"-f"},
+       std::string(256, 'w') + "\n\n\n1) S\n",
+       message("word too long (htmlize)")},
+      {"the title heading",
+       {"-t"},
+       "T " + std::string(52, '&') + "\n\n\n1) S\n",
+       message("word too long (htmlize)")},
+      {"a keyword line", {"-f", "-k", "bad"}, headings(1), message("word too long (htmlize)")},
+      {"a word of the banner",
+       {"-fb", "-k", "good", "-Y", std::string(300, 'y')},
+       headings(1),
+       message("word too long (htmlize)")},
+  };
+  for (const Case& c : heads) EXPECT_EQ(check_failure(c, d.path()).out, "") << c.what;
   // Without one, what was written stays written.
   r = vksdfmt({"-e"}, doc({"T", "before", std::string(260, 'w')}));
   EXPECT_EQ(r.out, lines({"<P>", "before"}));
