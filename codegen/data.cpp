@@ -67,8 +67,9 @@ void DataSegment::ref(uint16_t label) {
   }
   place(Kind::Data, size(), false);
   uint16_t address = labels_.find(label);
-  if (!labels_.defined(label)) {
-    if (forward_count_ == kForwardReferences) fail(Message::TooManyForwardReferences);
+  const bool moves = forward_limit_ == kLateReferences && labels_.is_code(label);
+  if (!labels_.defined(label) || moves) {
+    if (forward_count_ == forward_limit_) fail(Message::TooManyForwardReferences);
     forward_[forward_count_++] = {size(), label};
   } else if (labels_.is_bss(label)) {
     if (bss_count_ == kBssReferences) fail(Message::TooManyBssReferences);
