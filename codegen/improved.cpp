@@ -79,6 +79,104 @@ void Improver::begin(int pass, bool settling) {
   depth_ = 0;
   count_ = 0;
   jumps_.begin();
+  for (Loop& l : loops_) l = Loop{};
+  next_loop_ = 0;
+  recording_ = -1;
+  repeating_ = nullptr;
+}
+
+// --- loop heads ---
+
+void Improver::head(uint16_t label) {
+  if (count_ || depth_) {
+    recording_ = -1;
+    return;
+  }
+  if (recording_ >= 0 && loops_[recording_].step_count == 0 &&
+      loops_[recording_].label_count < Loop::kLabels) {
+    Loop& l = loops_[recording_];
+    l.labels[l.label_count++] = label;
+    return;
+  }
+  recording_ = next_loop_;
+  next_loop_ = (next_loop_ + 1) % kLoops;
+  loops_[recording_] = Loop{};
+  loops_[recording_].labels[0] = label;
+  loops_[recording_].label_count = 1;
+}
+
+// Only code without effects may be repeated: loads, operators, and the
+// test's branch, which ends it.
+void Improver::note(const Instruction& insn) {
+  if (recording_ < 0 || insn.number == CLAB) return;
+  Loop& l = loops_[recording_];
+  const uint8_t n = insn.number;
+  const bool pure =
+      (n >= LDG && n <= NUM) || n == SELF || n == NEG || n == LNOT || n == BNOT || (binary_row(n) >= 0);
+  const bool test = n == BRF || n == BRT || n == UNEXT || n == DNEXT;
+  if ((!pure && !test) || l.step_count == Loop::kSteps) {
+    l = Loop{};
+    recording_ = -1;
+    return;
+  }
+  l.steps[l.step_count++] = {n, insn.a};
+  tested_ = test;
+}
+
+// After an instruction: a test just translated completes its loop head.
+void Improver::noted() {
+  if (recording_ < 0 || !tested_) return;
+  Loop& l = loops_[recording_];
+  l.complete = true;
+  l.body = static_cast<uint16_t>(text_.position());
+  recording_ = -1;
+  tested_ = false;
+}
+
+Improver::Loop* Improver::loop_at(uint16_t label) {
+  for (Loop& l : loops_)
+    if (l.complete)
+      for (int i = 0; i < l.label_count; ++i)
+        if (l.labels[i] == label) return &l;
+  return nullptr;
+}
+
+void Improver::repeat(const Loop& loop) {
+  repeating_ = &loop;
+  repeated_ = 0;
+  while (repeated_ < loop.step_count) {
+    const Step& s = loop.steps[repeated_++];
+    step_.number = s.number;
+    step_.a = s.a;
+    translate(step_);
+  }
+  repeating_ = nullptr;
+  // Out of the loop when the test fails: the exit, unless it follows.
+  const uint16_t exit = loop.steps[loop.step_count - 1].a;
+  const Instruction* next = reader_.peek();
+  if (!next || next->number != CLAB || next->a != exit) jump(0, exit);
+}
+
+// The instruction after the one being translated.
+const Instruction* Improver::ahead() {
+  if (!repeating_) return reader_.peek();
+  if (repeated_ >= repeating_->step_count) return nullptr;
+  step_.number = repeating_->steps[repeated_].number;
+  step_.a = repeating_->steps[repeated_].a;
+  return &step_;
+}
+
+// ... is taken with it.
+void Improver::take_ahead() {
+  if (repeating_) {
+    ++repeated_;
+    return;
+  }
+  if (recording_ >= 0) {
+    const Instruction* next = reader_.peek();
+    if (next) note(*next);
+  }
+  reader_.drop();
 }
 
 // --- code ---
@@ -192,9 +290,19 @@ void Improver::immediate_op(uint8_t ext, const Operand& rm, uint16_t v) {
 }
 
 void Improver::jump(uint8_t cc, uint16_t label) {
-  const uint16_t target = labels_.find(label);
   const uint32_t at = text_.position();
-  if (jumps_.take(at, label)) {
+  if (repeating_) {
+    // The test repeated at the end of a loop: into the body while it holds.
+    const uint16_t body = repeating_->body;
+    return jump_to(static_cast<uint8_t>(cc ^ 1), body, jumps_.take_to(at, body));
+  }
+  const uint16_t target = labels_.find(label);
+  jump_to(cc, target, jumps_.take(at, label));
+}
+
+void Improver::jump_to(uint8_t cc, uint16_t target, bool short_form) {
+  const uint32_t at = text_.position();
+  if (short_form) {
     if (pass_ == 2 && !Jumps::reaches(at, target)) fail(Message::Internal);
     byte(cc ? cc : 0xEB);
     byte(low(static_cast<uint16_t>(target - (at + 2))));
@@ -503,7 +611,7 @@ void Improver::reversed(int row, Operand& a) {
 bool Improver::update(int row) {
   if (row != kAdd && row != kSub && row != kBand && row != kBor && row != kBxor) return false;
   if (!top(1).word_cell()) return false;
-  const Instruction* next = reader_.peek();
+  const Instruction* next = ahead();
   if (!next) return false;
   Cell to;
   switch (next->number) {
@@ -513,7 +621,7 @@ bool Improver::update(int row) {
     default: return false;
   }
   if (!(to == top(1).at)) return false;
-  reader_.drop();
+  take_ahead();
   settle_below(2);
   const Operand cell = top(1);
   const uint8_t ext = group1(row);
@@ -611,11 +719,11 @@ uint8_t Improver::compare(uint8_t r) {
 // A relation: fused with the BRF or BRT that follows, or its truth value.
 void Improver::relate(uint8_t number) {
   if (!relation(number)) fail(Message::UnknownRelation);
-  const Instruction* next = reader_.peek();
+  const Instruction* next = ahead();
   if (next && (next->number == BRF || next->number == BRT)) {
     const uint16_t label = next->a;
     const bool brt = next->number == BRT;
-    reader_.drop();
+    take_ahead();
     spill(count_ - 3);  // below the operands: the default's shape
     const uint8_t r = compare(number);
     lift();  // pop ax leaves the flags alone
@@ -744,6 +852,7 @@ void Improver::call(const Instruction& insn) {
 void Improver::branch(uint8_t number, uint16_t label) {
   if (number == JUMP) {
     canonical();
+    if (const Loop* loop = count_ || depth_ || repeating_ ? nullptr : loop_at(label)) return repeat(*loop);
     jump(0, label);
     // One value fewer behind the jump (the default's pop ax there is never
     // executed and is left out).
@@ -801,6 +910,12 @@ void Improver::increment(Cell c, uint16_t d) {
 }
 
 void Improver::generate(const Instruction& insn) {
+  note(insn);
+  translate(insn);
+  noted();
+}
+
+void Improver::translate(const Instruction& insn) {
   const uint8_t n = insn.number;
   switch (n) {
     case LDG:
@@ -869,6 +984,7 @@ void Improver::generate(const Instruction& insn) {
       return;
     case CLAB:
       canonical();
+      head(insn.a);
       if (pass_ == 1 && !settling_)
         labels_.define(insn.a, Kind::Code, static_cast<uint16_t>(text_.position()));
       if (settling_ && insn.a < Labels::kCount) labels_.move(insn.a, static_cast<uint16_t>(text_.position()));

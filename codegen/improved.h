@@ -9,6 +9,11 @@
 // compares memory with a constant, and a branch whose target is near is a
 // short jump (Jumps settles which ones are).
 //
+// A loop whose head holds only a test (FOR's UNEXT, a WHILE's comparison
+// and BRF) is turned around: the jump back to the head repeats the test
+// and branches into the body while it holds, so that every round takes one
+// branch instead of two.
+//
 // A value stays unmaterialised only as long as nothing could change what
 // it reads: before a store, a call or an increment the values below the
 // operands are pushed, and at every label and branch the Vcode stack has
@@ -94,6 +99,7 @@ class Improver {
   // op r/m16, immediate: the sign-extended byte form where it fits.
   void immediate_op(uint8_t ext, const Operand& rm, uint16_t value);
   void jump(uint8_t cc, uint16_t label);
+  void jump_to(uint8_t cc, uint16_t target, bool short_form);
 
   // The Vcode stack.
   Operand& top(int i = 0) { return ops_[count_ - 1 - i]; }
@@ -109,7 +115,32 @@ class Improver {
   void need(int n, Message underflow);
   void canonical();
 
+  // Loop heads: the test that a label's code starts with, recorded as it
+  // is translated, and repeated at a jump back to the label.
+  struct Step {
+    uint8_t number;
+    uint16_t a;
+  };
+  struct Loop {
+    static constexpr int kLabels = 4, kSteps = 10;
+    uint16_t labels[kLabels];
+    int label_count = 0;
+    Step steps[kSteps];
+    int step_count = 0;
+    bool complete = false;
+    uint16_t body = 0;  // the code behind the test
+  };
+  static constexpr int kLoops = 16;
+  void head(uint16_t label);
+  void note(const Instruction& insn);
+  void noted();
+  Loop* loop_at(uint16_t label);
+  void repeat(const Loop& loop);
+  const Instruction* ahead();
+  void take_ahead();
+
   // Instructions.
+  void translate(const Instruction& insn);
   void load(uint8_t number, uint16_t word);
   void unary(uint8_t number);
   void binary(uint8_t number);
@@ -137,6 +168,13 @@ class Improver {
   int depth_ = 0;  // values on the machine stack, below the operands
   Operand ops_[kOperands];
   int count_ = 0;
+  Loop loops_[kLoops];
+  int next_loop_ = 0;
+  int recording_ = -1;   // the loop whose head is being translated
+  bool tested_ = false;  // its test is complete
+  const Loop* repeating_ = nullptr;
+  int repeated_ = 0;  // steps of it translated
+  Instruction step_;  // the one handed out
 };
 
 }  // namespace vek::codegen

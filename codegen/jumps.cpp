@@ -12,6 +12,15 @@ bool Jumps::take(uint32_t at, uint16_t label) {
   if (count_ >= kSites) return false;
   at_[count_] = static_cast<uint16_t>(at);
   label_[count_] = label;
+  address_[count_] = false;
+  return short_[count_++];
+}
+
+bool Jumps::take_to(uint32_t at, uint16_t target) {
+  if (count_ >= kSites) return false;
+  at_[count_] = static_cast<uint16_t>(at);
+  label_[count_] = target;
+  address_[count_] = true;
   return short_[count_++];
 }
 
@@ -19,7 +28,9 @@ bool Jumps::settle(const Labels& labels) {
   bool changed = false;
   for (int i = 0; i < count_; ++i) {
     const uint16_t label = label_[i];
-    const bool fits = label < Labels::kCount && labels.defined(label) && reaches(at_[i], labels.find(label));
+    const bool fits =
+        address_[i] ? reaches(at_[i], label)
+                    : label < Labels::kCount && labels.defined(label) && reaches(at_[i], labels.find(label));
     if (fits != short_[i]) changed = true;
     short_[i] = fits;
   }

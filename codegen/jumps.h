@@ -26,6 +26,8 @@ class Jumps {
   // The next branch, which starts at `at` and goes to `label`: true when it
   // is short in this pass.
   bool take(uint32_t at, uint16_t label);
+  // The same for a branch to an address of this pass's code, behind it.
+  bool take_to(uint32_t at, uint16_t target);
   // Decides the branches of the next pass by the layout of this one, in
   // which every label has its address; false when nothing changes.
   bool settle(const Labels& labels);
@@ -37,8 +39,8 @@ class Jumps {
   }
 
  private:
-  uint16_t at_[kSites], label_[kSites];
-  bool short_[kSites];
+  uint16_t at_[kSites], label_[kSites];  // the label, or the address
+  bool short_[kSites], address_[kSites];
   int count_ = 0;
 };
 
