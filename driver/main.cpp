@@ -102,7 +102,7 @@ std::string usage() {
     u += left + std::string(left.size() < 28 ? 28 - left.size() : 1, ' ') + v.does + "\n";
   }
   u += "\n  -v                        show each step before it runs\n";
-  u += "  exe -O                    faster native code (VKCGEXE_IMPROVE=1)\n";
+  u += "  exe -O                    the improved native code: faster and smaller\n";
   u += "  --help                    this text\n";
   u += "  --version                 the version\n\n";
   u += "vk works in the current directory: objects and its records in .vk/,\n";
