@@ -297,7 +297,7 @@ void Improver::jump(uint8_t cc, uint16_t label) {
     return jump_to(static_cast<uint8_t>(cc ^ 1), body, jumps_.take_to(at, body));
   }
   const uint16_t target = labels_.find(label);
-  jump_to(cc, target, jumps_.take(at, label));
+  jump_to(cc, target, jumps_.take(at, label, cc ? 5 : 3));
 }
 
 void Improver::jump_to(uint8_t cc, uint16_t target, bool short_form) {
@@ -782,6 +782,10 @@ void Improver::store(const Instruction& insn) {
   } else if (a.loc == Loc::Ax) {
     at = Operand{};
     at.index = Index::Ax;
+  } else if (a.loc == Loc::Word) {
+    to_reg(a, DI);  // a pointer read through an index
+    at = Operand{};
+    at.index = Index::Di;
   } else if (a.loc != Loc::Value) {
     to_reg(a, DX);
     bytes({0x89, 0xD7});  // mov di, dx

@@ -23,9 +23,9 @@ class Jumps {
   void clear();
   // A pass starts counting its branches from the first again.
   void begin() { count_ = 0; }
-  // The next branch, which starts at `at` and goes to `label`: true when it
-  // is short in this pass.
-  bool take(uint32_t at, uint16_t label);
+  // The next branch, which starts at `at`, goes to `label` and takes
+  // `near` bytes when it is not short: true when it is short in this pass.
+  bool take(uint32_t at, uint16_t label, int near);
   // The same for a branch to an address of this pass's code, behind it.
   bool take_to(uint32_t at, uint16_t target);
   // Decides the branches of the next pass by the layout of this one, in
@@ -33,13 +33,15 @@ class Jumps {
   bool settle(const Labels& labels);
 
   // Whether the displacement reaches from the end of a short jump at `at`.
-  static bool reaches(uint32_t at, uint16_t target) {
-    int32_t d = static_cast<int32_t>(target) - static_cast<int32_t>(at + 2);
-    return d >= -128 && d <= 127;
-  }
+  static bool reaches(uint32_t at, uint16_t target) { return within(target, at + 2); }
 
  private:
+  static bool within(uint32_t target, uint32_t from) {
+    const int32_t d = static_cast<int32_t>(target) - static_cast<int32_t>(from);
+    return d >= -128 && d <= 127;
+  }
   uint16_t at_[kSites], label_[kSites];  // the label, or the address
+  uint8_t size_[kSites];                 // in this pass
   bool short_[kSites], address_[kSites];
   int count_ = 0;
 };
