@@ -127,7 +127,8 @@ void Improver::note(const Instruction& insn) {
 void Improver::noted() {
   if (recording_ < 0 || !tested_) return;
   Loop& l = loops_[recording_];
-  l.complete = true;
+  // The body must start from an empty Vcode stack, as the jump back has.
+  l.complete = !count_ && !depth_;
   l.body = static_cast<uint16_t>(text_.position());
   recording_ = -1;
   tested_ = false;
