@@ -1,5 +1,6 @@
 #include "codegen/improved.h"
 
+#include "codegen/directives.h"
 #include "codegen/messages.h"
 #include "codegen/templates.h"
 #include "vcode/vcode.h"
@@ -950,7 +951,6 @@ void Improver::translate(const Instruction& insn) {
     case JUMP: return branch(n, insn.a);
     case UNEXT:
     case DNEXT: return next(n, insn.a);
-    case SYS: fail(Message::SysUnsupported);
     case POP:
       need(1, Message::UnderflowInPop);
       to_ax(0);  // RR
@@ -984,9 +984,6 @@ void Improver::translate(const Instruction& insn) {
       if (total() >= 2) fail(Message::UnbalancedStack);
       count_ = depth_ = 0;
       return;
-    case INIT:
-      if (insn.a != kVersion) fail(Message::UnsupportedVersion);
-      return;
     case CLAB:
       canonical();
       head(insn.a);
@@ -996,12 +993,6 @@ void Improver::translate(const Instruction& insn) {
       // As the default: the BSS cleared before the first module body.
       if (insn.a == 0) text_.emit(tp::kClearBss, data_.size(), data_.bss_size());
       return;
-    case DLAB: return data_.dlab(insn.a);
-    case VEC: return data_.vec(insn.a);
-    case DATA: return data_.data(insn.a);
-    case DREF:
-    case CREF: return data_.ref(insn.a);
-    case STR: return data_.str(insn.bytes, insn.count);
     case HALT: {
       // mov ax, 4Cxxh; int 21h: the exit code is the low byte.
       byte(0xB8);
@@ -1029,19 +1020,8 @@ void Improver::translate(const Instruction& insn) {
       canonical();
       if (depth_ < 1) fail(Message::TooFewInSwap);
       return text_.emit(tp::kSwap);
-    case IPROC:
-      if (pass_ == 2) libraries_.bind(insn.a, insn.bytes, insn.count);
-      return;
-    case HINT:
-    case LIB:
-    case GLUE:
-    case CMAP:
-    case PUB:
-    case EXT:
-    case IREF: return;
-    case CALX: fail(Message::UnresolvedCalx);
-    case ICALX: fail(Message::UnresolvedIcalx);
     default:
+      if (directive(insn, pass_, data_, libraries_)) return;
       if (binary_row(n) >= 0) return binary(n);
       fail(Message::UnknownInGenerate);
   }

@@ -30,12 +30,21 @@ Lines translated(const Builder& body) {
   return {v.begin(), halt};
 }
 
+struct Case {
+  const char* what;
+  Builder body;
+  Lines code;
+};
+
+void check(std::initializer_list<Case> cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(translated(c.body), c.code);
+  }
+}
+
 TEST(Improved, OperandsElementsAndStores) {
-  struct Case {
-    const char* what;
-    Builder body;
-    Lines code;
-  } cases[] = {
+  check({
       {"a constant as a sign-extended byte",
        Builder().op(LDL, 2).op(NUM, 3).op(ADD).op(SAVL, 1),
        {"mov ax,WORD PTR [bp-0x4]", "add ax,0x3", "mov WORD PTR [bp-0x2],ax"}},
@@ -95,19 +104,11 @@ TEST(Improved, OperandsElementsAndStores) {
       {"one argument taken back",
        Builder().op(LDL, 1).op(CALL, 30).op(CLEAN, 1).op(POP),
        {"push WORD PTR [bp-0x2]", "call $+9", "pop cx"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(translated(c.body), c.code);
-  }
+  });
 }
 
 TEST(Improved, ComparisonsAndBranches) {
-  struct Case {
-    const char* what;
-    Builder body;
-    Lines code;
-  } cases[] = {
+  check({
       {"a FOR limit as an immediate",
        Builder().op(CLAB, 20).op(LDL, 1).op(NUM, 8191).op(UNEXT, 20),
        {"cmp WORD PTR [bp-0x2],0x1fff", "jge $-5"}},
@@ -160,11 +161,7 @@ TEST(Improved, ComparisonsAndBranches) {
            .op(CLAB, 21),
        {"cmp WORD PTR [bp-0x2],0xa", "jge $+16", "inc WORD PTR [bp-0x2]", "cmp WORD PTR [bp-0x2],0xa",
         "jl $-7", "jmp $+5", "inc WORD PTR [bp-0x4]"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(translated(c.body), c.code);
-  }
+  });
 }
 
 // `n` increments of local 2, three bytes each.
