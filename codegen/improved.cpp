@@ -859,6 +859,15 @@ void Improver::branch(uint8_t number, uint16_t label) {
   if (number == JUMP) {
     canonical();
     if (const Loop* loop = count_ || depth_ || repeating_ ? nullptr : loop_at(label)) return repeat(*loop);
+    const Return r = label < Labels::kCount && !repeating_ ? returns_[label] : kNoReturn;
+    if (!depth_ && ((r == kEnd && count_ <= 1) || (r == kPopEnd && count_ == 1))) {
+      // The return itself, two bytes like the shortest jump; the site is
+      // still counted, so that the branches keep their numbers.
+      jumps_.take(text_.position(), label, 3);
+      text_.emit(tp::kEnd);
+      count_ = 0;
+      return;
+    }
     jump(0, label);
     // One value fewer behind the jump (the default's pop ax there is never
     // executed and is left out).
@@ -915,7 +924,27 @@ void Improver::increment(Cell c, uint16_t d) {
   }
 }
 
+void Improver::watch_return(const Instruction& insn) {
+  if (pass_ != 1 || settling_) return;
+  const uint8_t n = insn.number;
+  if (n == CLAB && insn.a < Labels::kCount) {
+    if (watched_count_ < 4) watched_[watched_count_++] = insn.a;
+    return;
+  }
+  if (n == POP && watched_pop_ < 0 && watched_count_) {
+    watched_pop_ = watched_count_;  // the labels before it return a value
+    return;
+  }
+  if (n == END)
+    for (int i = 0; i < watched_count_; ++i) returns_[watched_[i]] = i < watched_pop_ ? kPopEnd : kEnd;
+  if (n != HINT) {
+    watched_count_ = 0;
+    watched_pop_ = -1;
+  }
+}
+
 void Improver::generate(const Instruction& insn) {
+  watch_return(insn);
   note(insn);
   translate(insn);
   noted();

@@ -14,6 +14,10 @@
 // and branches into the body while it holds, so that every round takes one
 // branch instead of two.
 //
+// A jump to a label where the procedure only returns (POP and END, or
+// END) returns at once: pass 1 notes those labels, the later passes use
+// them.
+//
 // A value stays unmaterialised only as long as nothing could change what
 // it reads: before a store, a call or an increment the values below the
 // operands are pushed, and at every label and branch the Vcode stack has
@@ -139,6 +143,11 @@ class Improver {
   const Instruction* ahead();
   void take_ahead();
 
+  // Labels at which the procedure returns: the labels since the last
+  // instruction, and what followed them.
+  enum Return : uint8_t { kNoReturn, kEnd, kPopEnd };
+  void watch_return(const Instruction& insn);
+
   // Instructions.
   void translate(const Instruction& insn);
   void load(uint8_t number, uint16_t word);
@@ -175,6 +184,10 @@ class Improver {
   const Loop* repeating_ = nullptr;
   int repeated_ = 0;  // steps of it translated
   Instruction step_;  // the one handed out
+  Return returns_[Labels::kCount] = {};
+  uint16_t watched_[4] = {};
+  int watched_count_ = 0;
+  int watched_pop_ = -1;  // how many were before a POP
 };
 
 }  // namespace vek::codegen

@@ -89,7 +89,8 @@ void flush(io::Stream& stream) {
 // The improved code: measuring passes over the copy, each with the short
 // jumps that the layout of the pass before allows, until none is added.
 void settle(State& s, uint32_t program) {
-  for (int round = 0; round < kSettlingPasses && s.jumps.settle(s.labels); ++round) {
+  // The first always runs: it knows the labels ahead, where pass 1 did not.
+  for (int round = 0; round < kSettlingPasses && (s.jumps.settle(s.labels) || round == 0); ++round) {
     if (!s.copy.rewind()) fail(Message::CannotReopenTemporary);
     s.reader.begin(s.copy.fd());
     s.text.begin(nullptr, program);

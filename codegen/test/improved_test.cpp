@@ -148,6 +148,23 @@ TEST(Improved, ComparisonsAndBranches) {
            .op(CLAB, 21),
        {"mov WORD PTR [bp-0x2],0x0", "cmp WORD PTR [bp-0x2],0xa", "jge $+15", "inc WORD PTR ds:0x100",
         "inc WORD PTR [bp-0x2]", "cmp WORD PTR [bp-0x2],0xa", "jl $-11"}},
+      {"a jump to where the procedure returns: the return itself",
+       Builder()
+           .op(JUMP, 40)
+           .op(CLAB, 33)
+           .op(HDR)
+           .op(LDL, 0xFFFE)
+           .op(BRF, 31)
+           .op(NUM, 1)
+           .op(JUMP, 32)
+           .op(CLAB, 31)
+           .op(NUM, 2)
+           .op(CLAB, 32)
+           .op(POP)
+           .op(END)
+           .op(CLAB, 40),
+       {"jmp $+21", "push bp", "mov bp,sp", "cmp WORD PTR [bp+0x4],0x0", "je $+7", "mov ax,0x1", "pop bp",
+        "ret", "mov ax,0x2", "pop bp", "ret"}},
       {"a WHILE loop whose exit does not follow",
        Builder()
            .op(CLAB, 20)
