@@ -235,6 +235,8 @@ void Improver::to_reg(Operand o, Reg r) {
       if (r != AX) bytes({0x89, static_cast<uint8_t>(0xC0 | r)});  // mov r, ax
       return;
     case Loc::Value:
+      if (o.constant() && o.at.disp == 0)
+        return bytes({0x31, static_cast<uint8_t>(0xC0 | r << 3 | r)});  // xor r, r
       if (o.index == Index::None && o.at.base == Base::None) {
         byte(static_cast<uint8_t>(0xB8 | r));  // mov r, immediate
         word(value(o));
