@@ -121,7 +121,8 @@ int passes(State& s, const Options& options) {
   if (s.improve) settle(s, program);
 
   // Pass 2.
-  const uint32_t text_size = padded(s.text.position());
+  const uint32_t measured = s.text.position();
+  const uint32_t text_size = padded(measured);
   const uint16_t data_size = s.data.size();
   s.labels.finish_pass1(data_size);
   io::Stream& out = s.out;
@@ -138,6 +139,8 @@ int passes(State& s, const Options& options) {
   s.improver.begin(2, false);
   s.libraries.load(true, s.text);
   translate(s);
+  // The header already holds the size that the passes before measured.
+  if (s.improve && s.text.position() != measured) fail(Message::Internal);
   s.copy.remove();
   for (uint32_t at = s.text.position(); at < text_size; ++at)
     if (out.writec('Z') < 0) fail(Message::FileWriteError);
