@@ -25,7 +25,7 @@ class DataSegment {
   void begin(io::Stream* file);
   // Code labels may still move after pass 1 (the improved code settles its
   // sizes): the words that name one are completed when the data is copied.
-  void late_code_labels() { forward_limit_ = kLateReferences; }
+  void late_code_labels() { late_ = true; }
   uint16_t size() const { return static_cast<uint16_t>(position_); }
   uint16_t bss_size() const { return static_cast<uint16_t>(bss_size_); }
 
@@ -56,7 +56,8 @@ class DataSegment {
   uint16_t bss_refs_[kBssReferences];
   int bss_count_ = 0;
   Forward forward_[kLateReferences];
-  int forward_count_ = 0, forward_limit_ = kForwardReferences;
+  int forward_count_ = 0, waiting_ = 0;  // all of them, and those not defined yet
+  bool late_ = false;
 };
 
 }  // namespace vek::codegen

@@ -383,15 +383,14 @@ void Improver::load(uint8_t number, uint16_t w) {
     case LDG: o.loc = Loc::Word, o.at = {Base::None, true, w, 0}; break;
     case LDL: o.loc = Loc::Word, o.at = {Base::Bp, false, 0, local(w)}; break;
     case LDI: o.loc = Loc::Word, o.at = {Base::Bx, false, 0, ivar(w)}; break;
-    case LDLV: o.at = {Base::Bp, false, 0, local(w)}; break;
-    case LDIV: o.at = {Base::Bx, false, 0, ivar(w)}; break;
+    case LDLV: o.at = {Base::Bp, false, 0, local(w)}, o.frame = true; break;
+    case LDIV: o.at = {Base::Bx, false, 0, ivar(w)}, o.frame = true; break;
     case LDGV:
     case LDLAB: o.at = {Base::None, true, w, 0}; break;
     case NUM: o.at.disp = w; break;
     case SELF: o.at.base = Base::Bx; break;
     default: fail(Message::UnknownInLoad);
   }
-  if (o.at.labeled && w >= Labels::kCount) fail(Message::LabelTooBigFind);
   add(o);
 }
 
@@ -405,6 +404,9 @@ void Improver::binary(uint8_t number) {
   if (total() == 0) fail(Message::TooFewInBinary);
   if (total() == 1) fail(Message::UnderflowInBinary);
   lift();
+  // As the default: the address of a local or an instance variable is no
+  // second operand.
+  if (top(0).frame) fail(top(0).at.base == Base::Bp ? Message::LocalInBinary : Message::IvarInBinary);
   int row = binary_row(number);
   if (row == kCompare) return relate(number);
   const bool element = row == kDeref || row == kDrefb || row == kNorm || number == NORMB;
@@ -472,6 +474,7 @@ bool Improver::fold_address(uint8_t number) {
     return false;
   }
   r.loc = number == DEREF ? Loc::Word : number == DREFB ? Loc::Byte : Loc::Value;
+  r.frame = false;
   drop(2);
   add(r);
   return true;
@@ -999,9 +1002,7 @@ void Improver::translate(const Instruction& insn) {
       if (fits8(bytes_of)) return bytes({0x83, 0xEC, low(bytes_of)});  // sub sp, n
       return text_.emit(tp::kStack, bytes_of);
     }
-    case INCG:
-      if (insn.a >= Labels::kCount) fail(Message::LabelTooBigFind);
-      return increment({Base::None, true, insn.a, 0}, insn.b);
+    case INCG: return increment({Base::None, true, insn.a, 0}, insn.b);
     case INCI: return increment({Base::Bx, false, 0, ivar(insn.a)}, insn.b);
     case INCL: return increment({Base::Bp, false, 0, local(insn.a)}, insn.b);
     case HDR:

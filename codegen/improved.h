@@ -69,6 +69,7 @@ class Improver {
     Index index = Index::None;
     Cell ix;  // holds the index (Index::Word)
     uint8_t scale = 1;
+    bool frame = false;  // as LDLV or LDIV left it, which no operator takes
     bool uses_ax() const { return loc == Loc::Ax || index == Index::Ax; }
     bool reads_memory() const { return loc == Loc::Word || loc == Loc::Byte || index == Index::Word; }
     // A number or a label's address.
