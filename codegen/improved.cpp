@@ -357,7 +357,10 @@ void Improver::to_ax(int i) {
 
 // The top of the Vcode stack comes from the machine stack when it is there.
 void Improver::lift() {
-  if (count_ > 0 || depth_ <= 0) return;
+  // A CLEAN of more than was pushed leaves nothing to take, as the
+  // default's POP finds.
+  if (count_ == 0 && depth_ < 0) fail(Message::UnderflowInPop);
+  if (count_ > 0 || depth_ == 0) return;
   byte(kPopAx);
   --depth_;
   add(in_ax());
@@ -401,7 +404,7 @@ void Improver::unary(uint8_t number) {
 }
 
 void Improver::binary(uint8_t number) {
-  if (total() == 0) fail(Message::TooFewInBinary);
+  if (total() <= 0) fail(Message::TooFewInBinary);
   if (total() == 1) fail(Message::UnderflowInBinary);
   lift();
   // As the default: the address of a local or an instance variable is no
@@ -1039,7 +1042,8 @@ void Improver::translate(const Instruction& insn) {
         byte(kPushAx);
         ++depth_;
       } else {
-        add(top(0));
+        const Operand copy = top(0);  // add may move the operands
+        add(copy);
       }
       return;
     case SWAP:
