@@ -1036,6 +1036,7 @@ void Improver::translate(const Instruction& insn) {
     }
     case DUP:
       need(1, Message::AccumulatorInPush);
+      top(0).frame = false;  // the default has it in AX by now
       if (top(0).uses_ax()) {
         spill(count_ - 2);
         to_ax(0);
@@ -1048,6 +1049,7 @@ void Improver::translate(const Instruction& insn) {
       return;
     case SWAP:
       if (count_ >= 2) {
+        top(0).frame = false;
         const Operand t = top(0);
         top(0) = top(1);
         top(1) = t;
