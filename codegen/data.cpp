@@ -10,7 +10,7 @@ void DataSegment::begin(io::Stream* file) {
   pending_ = 0;
   if (file_) {
     position_ = bss_size_ = 0;
-    bss_count_ = forward_count_ = 0;
+    bss_count_ = forward_count_ = waiting_ = 0;
   }
 }
 
@@ -67,8 +67,12 @@ void DataSegment::ref(uint16_t label) {
   }
   place(Kind::Data, size(), false);
   uint16_t address = labels_.find(label);
-  if (!labels_.defined(label)) {
-    if (forward_count_ == kForwardReferences) fail(Message::TooManyForwardReferences);
+  const bool moves = late_ && labels_.is_code(label);
+  if (!labels_.defined(label) || moves) {
+    // Those not defined yet are limited as ever; with the code labels
+    // that move the table holds more.
+    if (!labels_.defined(label) && waiting_++ == kForwardReferences) fail(Message::TooManyForwardReferences);
+    if (forward_count_ == kLateReferences) fail(Message::TooManyForwardReferences);
     forward_[forward_count_++] = {size(), label};
   } else if (labels_.is_bss(label)) {
     if (bss_count_ == kBssReferences) fail(Message::TooManyBssReferences);

@@ -16,11 +16,16 @@ class DataSegment {
   static constexpr uint32_t kLimit = 0xFEFF;
   static constexpr int kBssReferences = 512;
   static constexpr int kForwardReferences = 1024;
+  // With code labels that move (below), any CREF or DREF of one waits too.
+  static constexpr int kLateReferences = 8192;
 
   explicit DataSegment(Labels& labels) : labels_(labels) {}
 
   // Pass 1 writes to `file`; pass 2 (file null) only follows the pending label.
   void begin(io::Stream* file);
+  // Code labels may still move after pass 1 (the improved code settles its
+  // sizes): the words that name one are completed when the data is copied.
+  void late_code_labels() { late_ = true; }
   uint16_t size() const { return static_cast<uint16_t>(position_); }
   uint16_t bss_size() const { return static_cast<uint16_t>(bss_size_); }
 
@@ -50,8 +55,9 @@ class DataSegment {
   uint16_t pending_ = 0;
   uint16_t bss_refs_[kBssReferences];
   int bss_count_ = 0;
-  Forward forward_[kForwardReferences];
-  int forward_count_ = 0;
+  Forward forward_[kLateReferences];
+  int forward_count_ = 0, waiting_ = 0;  // all of them, and those not defined yet
+  bool late_ = false;
 };
 
 }  // namespace vek::codegen

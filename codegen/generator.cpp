@@ -1,5 +1,6 @@
 #include "codegen/generator.h"
 
+#include "codegen/directives.h"
 #include "codegen/messages.h"
 #include "vcode/vcode.h"
 
@@ -240,7 +241,6 @@ void Generator::generate(const Instruction& insn) {
     case JUMP: return branch(n, insn.a);
     case UNEXT:
     case DNEXT: return next(n, insn.a);
-    case SYS: fail(Message::SysUnsupported);
     case POP: flush(); return pop();
     case CLEAN:
       depth_ -= insn.a;
@@ -261,9 +261,6 @@ void Generator::generate(const Instruction& insn) {
       if (depth_ != 0) fail(Message::UnbalancedStack);
       accumulator_ = false;
       return;
-    case INIT:
-      if (insn.a != kVersion) fail(Message::UnsupportedVersion);
-      return;
     case CLAB:
       flush();
       if (pass_ == 1) labels_.define(insn.a, Kind::Code, static_cast<uint16_t>(text_.position()));
@@ -273,12 +270,6 @@ void Generator::generate(const Instruction& insn) {
       // not matter; in pass 2 they are the data size and the whole BSS.
       if (insn.a == 0) text_.emit(tp::kClearBss, data_.size(), data_.bss_size());
       return;
-    case DLAB: return data_.dlab(insn.a);
-    case VEC: return data_.vec(insn.a);
-    case DATA: return data_.data(insn.a);
-    case DREF:
-    case CREF: return data_.ref(insn.a);
-    case STR: return data_.str(insn.bytes, insn.count);
     case HALT: return text_.emit(tp::kHalt, insn.a);
     case DUP:
       flush();
@@ -286,19 +277,8 @@ void Generator::generate(const Instruction& insn) {
       accumulator_ = true;  // AX still holds the value
       return;
     case SWAP: return swap();
-    case IPROC:
-      if (pass_ == 2) libraries_.bind(insn.a, insn.bytes, insn.count);
-      return;
-    case HINT:
-    case LIB:
-    case GLUE:
-    case CMAP:
-    case PUB:
-    case EXT:
-    case IREF: return;
-    case CALX: fail(Message::UnresolvedCalx);
-    case ICALX: fail(Message::UnresolvedIcalx);
     default:
+      if (directive(insn, pass_, data_, libraries_)) return;
       if (binary_row(n) >= 0) return binary(n);
       fail(Message::UnknownInGenerate);
   }

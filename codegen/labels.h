@@ -26,12 +26,16 @@ class Labels {
 
   // mklabel: "mklabel: label too big", "label redefinition".
   void define(uint16_t label, Kind kind, uint16_t address);
+  // A defined label takes a new address (a code label, while the sizes of
+  // the improved code settle).
+  void move(uint16_t label, uint16_t address) { address_[label] = address; }
   // find: the address ("find: label too big"; an undefined label is
   // "undefined label" in pass 2 and 0xFFFF in pass 1).
   uint16_t find(uint16_t label) const;
   // For labels below kCount.
   bool defined(uint16_t label) const { return address_[label] != kUndefined; }
   bool is_bss(uint16_t label) const { return kind_[label] == Kind::Bss && defined(label); }
+  bool is_code(uint16_t label) const { return kind_[label] == Kind::Code && defined(label); }
 
  private:
   uint16_t address_[kCount];

@@ -1,5 +1,7 @@
 #include "codegen/passes.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +12,8 @@
 #include "codegen/data.h"
 #include "codegen/executable.h"
 #include "codegen/generator.h"
+#include "codegen/improved.h"
+#include "codegen/jumps.h"
 #include "codegen/labels.h"
 #include "codegen/libraries.h"
 #include "codegen/messages.h"
@@ -33,12 +37,19 @@ std::string data_path(const std::string& directory) { return directory + "/vkcgd
 struct Options {
   bool verbose = false;   // -v: report the sizes
   std::string directory;  // of the temporary files
+  bool improve = false;   // VKCGEXE_IMPROVE=1: the improved code
 };
 
 // Only the first word counts: -v, or -Tdir / -T dir.
 Options parse(std::span<const char* const> args) {
-  return {!args.empty() && std::string_view(args[0]) == "-v", core::temp_directory(args)};
+  const char* improve = std::getenv("VKCGEXE_IMPROVE");
+  return {!args.empty() && std::string_view(args[0]) == "-v", core::temp_directory(args),
+          improve && std::strcmp(improve, "1") == 0};
 }
+
+// Passes over the copy between pass 1 and pass 2 while the improved code's
+// short jumps settle; each shrinks the text, a few of them are enough.
+constexpr int kSettlingPasses = 4;
 
 // Everything one run keeps, in fixed tables.
 struct State {
@@ -51,6 +62,9 @@ struct State {
   Reader reader;
   Instruction insn;
   Generator generator{text, labels, data, libraries, reader};
+  Jumps jumps;
+  Improver improver{text, labels, data, libraries, reader, jumps};
+  bool improve = false;
   core::PrivateFile copy, data_file;
   io::Stream out;  // standard output, from pass 2 on
   int pass = 1;
@@ -61,7 +75,10 @@ void translate(State& s) {
   if (c != vcode::kMagic) fail(Message::MagicMatchFailed);
   do {
     s.reader.operands(static_cast<uint8_t>(c), s.insn);
-    s.generator.generate(s.insn);
+    if (s.improve)
+      s.improver.generate(s.insn);
+    else
+      s.generator.generate(s.insn);
   } while ((c = s.reader.opcode()) >= 0);
 }
 
@@ -69,7 +86,23 @@ void flush(io::Stream& stream) {
   if (stream.flush() < 0) fail(Message::FileWriteError);
 }
 
+// The improved code: measuring passes over the copy, each with the short
+// jumps that the layout of the pass before allows, until none is added.
+void settle(State& s, uint32_t program) {
+  // The first always runs: it knows the labels ahead, where pass 1 did not.
+  for (int round = 0; round < kSettlingPasses && (s.jumps.settle(s.labels) || round == 0); ++round) {
+    if (!s.copy.rewind()) fail(Message::CannotReopenTemporary);
+    s.reader.begin(s.copy.fd());
+    s.text.begin(nullptr, program);
+    s.data.begin(nullptr);
+    s.improver.begin(1, true);
+    translate(s);
+  }
+}
+
 int passes(State& s, const Options& options) {
+  s.improve = options.improve;
+  if (s.improve) s.data.late_code_labels();
   // Pass 1.
   if (!s.copy.create(copy_path(options.directory))) fail(Message::CannotCreateTemporary);
   if (!s.data_file.create(data_path(options.directory))) fail(Message::CannotCreateData);
@@ -79,13 +112,17 @@ int passes(State& s, const Options& options) {
   s.data.begin(&data);
   s.reader.begin(0, s.copy.fd());
   s.generator.begin(1);
+  s.improver.begin(1, false);
   s.libraries.load(false, s.text);
+  const uint32_t program = s.text.position();
   translate(s);
   s.reader.flush_copy();
   flush(data);
+  if (s.improve) settle(s, program);
 
   // Pass 2.
-  const uint32_t text_size = padded(s.text.position());
+  const uint32_t measured = s.text.position();
+  const uint32_t text_size = padded(measured);
   const uint16_t data_size = s.data.size();
   s.labels.finish_pass1(data_size);
   io::Stream& out = s.out;
@@ -99,8 +136,11 @@ int passes(State& s, const Options& options) {
   s.text.begin(&out);
   s.data.begin(nullptr);
   s.generator.begin(2);
+  s.improver.begin(2, false);
   s.libraries.load(true, s.text);
   translate(s);
+  // The header already holds the size that the passes before measured.
+  if (s.improve && s.text.position() != measured) fail(Message::Internal);
   s.copy.remove();
   for (uint32_t at = s.text.position(); at < text_size; ++at)
     if (out.writec('Z') < 0) fail(Message::FileWriteError);

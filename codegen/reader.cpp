@@ -9,6 +9,7 @@ void Reader::begin(int in, int copy) {
   copy_.reset();
   if (copy >= 0) in_->copy_to(&copy_.emplace(copy));
   pushed_ = false;
+  held_state_ = Held::None;
 }
 
 void Reader::flush_copy() {
@@ -21,6 +22,10 @@ void Reader::cut() {
 }
 
 int Reader::opcode() {
+  if (held_state_ == Held::Ahead) {
+    held_state_ = Held::Opcode;
+    return held_.byte;
+  }
   pushed_ = false;
   int c = in_->get();
   if (c < 0 && in_->copy_failed()) fail(Message::FileWriteError);
@@ -39,7 +44,27 @@ uint16_t Reader::word() {
   return w;
 }
 
+const Instruction* Reader::peek() {
+  if (held_state_ == Held::None) {
+    int c = opcode();
+    if (c < 0) return nullptr;
+    operands(static_cast<uint8_t>(c), held_);
+    held_state_ = Held::Ahead;
+  }
+  return &held_;
+}
+
 void Reader::operands(uint8_t byte, Instruction& insn) {
+  if (held_state_ == Held::Opcode) {
+    held_state_ = Held::None;
+    insn.byte = held_.byte;
+    insn.number = held_.number;
+    insn.a = held_.a;
+    insn.b = held_.b;
+    insn.count = held_.count;
+    for (int i = 0; i <= held_.count; ++i) insn.bytes[i] = held_.bytes[i];
+    return;
+  }
   if (!vcode::valid(byte)) fail(Message::InvalidOpcode);
   vcode::Head h{byte};
   if (in_->operands(h) != vcode::Status::Ok) cut();

@@ -37,6 +37,10 @@ class Reader {
   // The operands of the instruction whose opcode byte has been read, by the
   // length rule ("invalid opcode", "string too long").
   void operands(uint8_t byte, Instruction& insn);
+  // The next instruction, read ahead and held until it is read again or
+  // dropped; null at the end of the input.
+  const Instruction* peek();
+  void drop() { held_state_ = Held::None; }
 
  private:
   // Whatever cut the input short: a copy that failed, or the end.
@@ -45,6 +49,8 @@ class Reader {
   std::optional<vcode::Reader> in_;
   std::optional<vcode::Writer> copy_;
   bool pushed_ = false;
+  enum class Held : uint8_t { None, Ahead, Opcode } held_state_ = Held::None;
+  Instruction held_;
 };
 
 }  // namespace vek::codegen

@@ -14,9 +14,10 @@ class Text {
   static constexpr uint16_t kStart = 16;  // behind the start-up stub
   static constexpr uint32_t kLimit = 0xFFEF;
 
-  // Starts a pass at the text position behind the stub; out is null in pass 1.
-  void begin(io::Stream* out) {
-    position_ = kStart;
+  // Starts a pass at the text position behind the stub, or at `at`; out is
+  // null in pass 1.
+  void begin(io::Stream* out, uint32_t at = kStart) {
+    position_ = at;
     out_ = out;
   }
   uint32_t position() const { return position_; }

@@ -120,7 +120,7 @@ void Builder::make(const std::string& what, Command c, const std::string& to, co
     fail("cannot read " + from + ": " + std::strerror(errno));
   c.in = in;
   c.out = out.fd();
-  c.env = {{"VEKDIR", context_.installation()}};
+  c.env.emplace_back("VEKDIR", context_.installation());
   Outcome o = run(c);
   if (in >= 0) ::close(in);
   if (!o.started) fail("cannot run " + c.argv[0] + ": " + o.error);
@@ -214,7 +214,7 @@ void Builder::build() {
   link();
 }
 
-void Builder::exe() {
+void Builder::exe(bool improve) {
   targets_ = {exe_file()};
   for (const auto& u : plan_.units)
     if (u.local && u.info.debug)
@@ -224,15 +224,16 @@ void Builder::exe() {
   targets_ = {vx(), exe_file()};
   build();
   targets_ = {exe_file()};
-  translate();
+  translate(improve);
 }
 
-void Builder::translate() {
+void Builder::translate(bool improve) {
   const std::string file = exe_file();
   const std::string vkopt = context_.tool("vkopt"), vkld = context_.tool("vkld"),
                     vkdpf = context_.tool("vkdpf"), vkcgexe = context_.tool("vkcgexe");
   Digest key;
   for (const auto& t : {vkopt, vkld, vkdpf, vkcgexe}) key.add(t).add(stamp(t));
+  key.add(improve ? "improved" : "default");
   for (const auto& u : plan_.units) key.add(u.object).add(hash_of(u.object));
   // vkcgexe takes each library NAME.x from the current directory, else from
   // the installation.
@@ -279,8 +280,12 @@ void Builder::translate() {
     if (std::string here = lib + ".x"; exists(here) && ::getcwd(cwd, sizeof cwd))
       ::symlink((std::string(cwd) + "/" + here).c_str(), (work + "/" + here).c_str());
   const std::string made = ".vk/" + file;
-  context_.note("vkcgexe < " + work + "/prog.vx > " + file);
-  make("translating " + file, tool(vkcgexe, {"-T."}), made, work + "/prog.vx");
+  Command translator = tool(vkcgexe, {"-T."});
+  // Set either way, so that what the key says is what vkcgexe does.
+  translator.env = {{"VKCGEXE_IMPROVE", improve ? "1" : "0"}};
+  context_.note(std::string(improve ? "VKCGEXE_IMPROVE=1 " : "") + "vkcgexe < " + work + "/prog.vx > " +
+                file);
+  make("translating " + file, translator, made, work + "/prog.vx");
   if (::rename(made.c_str(), file.c_str()) != 0) fail("cannot write " + file + ": " + std::strerror(errno));
   state_.outputs[file] = {key.hex(), hash_of(file)};
   save();

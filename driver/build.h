@@ -26,8 +26,9 @@ class Builder {
   // The objects that are out of date, in order, then PROGRAM.vx.
   void build();
   // build(), then PROGRAM.exe: vkopt on every module, vkld, vkdpf, vkopt,
-  // vkcgexe. A program compiled with #debug is refused.
-  void exe();
+  // vkcgexe (with VKCGEXE_IMPROVE=1 when `improve`). A program compiled
+  // with #debug is refused.
+  void exe(bool improve = false);
 
   std::string vx() const { return plan_.program + ".vx"; }
   std::string exe_file() const { return plan_.program + ".exe"; }
@@ -35,7 +36,7 @@ class Builder {
  private:
   void compile(const Unit& unit);
   void link();
-  void translate();
+  void translate(bool improve);
   bool fresh(const Unit& unit);
   // Runs a tool with standard output into `to` (whole or not at all) and
   // standard input from `from`, when given; a failure removes the targets

@@ -37,9 +37,12 @@ int build_command(Context& context, const Args& args) {
   return 0;
 }
 
+// -O before the sources asks vkcgexe for its improved code.
 int exe_command(Context& context, const Args& args) {
-  if (args.empty()) throw Error{2, "exe needs a source: vk exe FILE.vek..."};
-  Builder(context, make_plan(context, args)).exe();
+  const bool improve = !args.empty() && args[0] == "-O";
+  Args sources(args.begin() + (improve ? 1 : 0), args.end());
+  if (sources.empty()) throw Error{2, "exe needs a source: vk exe [-O] FILE.vek..."};
+  Builder(context, make_plan(context, sources)).exe(improve);
   return 0;
 }
 
@@ -85,7 +88,7 @@ int clean_command(Context&, const Args& args) {
 constexpr Verb kVerbs[] = {
     {"build", "FILE.vek...", "compile what changed and link FILE.vx", build_command},
     {"run", "FILE.vek [ARG...]", "build, then run FILE.vx under vkx", run_command},
-    {"exe", "FILE.vek...", "build, then make the DOS program FILE.exe", exe_command},
+    {"exe", "[-O] FILE.vek...", "build, then make the DOS program FILE.exe", exe_command},
     {"dos", "FILE.exe [ARG...]", "run FILE.exe under DOSBox (FILE.vek: exe first)", dos_command},
     {"clean", "", "remove what vk made in this directory", clean_command},
 };
@@ -99,6 +102,7 @@ std::string usage() {
     u += left + std::string(left.size() < 28 ? 28 - left.size() : 1, ' ') + v.does + "\n";
   }
   u += "\n  -v                        show each step before it runs\n";
+  u += "  exe -O                    the improved native code: faster and smaller\n";
   u += "  --help                    this text\n";
   u += "  --version                 the version\n\n";
   u += "vk works in the current directory: objects and its records in .vk/,\n";

@@ -44,9 +44,9 @@ void expect_errors(const std::vector<Case>& cases) {
   }
 }
 
-TEST(Errors, Input) {
+std::vector<Case> input_cases() {
   std::string long_string(516, 's');
-  expect_errors({
+  return {
       {"empty input", "", 1, 0, "magic match failed"},
       {"not Vcode", "hello", 1, 1, "magic match failed"},
       {"Vcode version", Builder().op(INIT, 6, 0).bytes(), 1, -1, "unsupported Vcode version"},
@@ -68,11 +68,13 @@ TEST(Errors, Input) {
        "internal error: unknown instruction in GENERATE()"},
       {"ISYM", init(Builder().name(ISYM, 3, "i")), 1, -1,
        "internal error: unknown instruction in GENERATE()"},
-  });
+  };
 }
 
-TEST(Errors, OperandModel) {
-  expect_errors({
+TEST(Errors, Input) { expect_errors(input_cases()); }
+
+std::vector<Case> operand_model_cases() {
+  return {
       {"PUSH", init(Builder().op(HDR).op(DUP)), 1, -1, "internal error: accumulator not active in PUSH()"},
       {"POP", init(Builder().op(POP)), 1, -1, "internal error: stack underflow in POP()"},
       {"UNARY", init(Builder().op(NEG)), 1, -1, "internal error: accumulator not active in UNARY()"},
@@ -93,10 +95,12 @@ TEST(Errors, OperandModel) {
        "internal error: too few operands in GENERATE(SWAP)"},
       {"a value left at END", init(Builder().op(HDR).op(NUM, 1).op(DUP).op(END)), 1, -1,
        "unbalanced stack at END"},
-  });
+  };
 }
 
-TEST(Errors, LabelsAndData) {
+TEST(Errors, OperandModel) { expect_errors(operand_model_cases()); }
+
+std::vector<Case> label_and_data_cases() {
   Builder bss_ref;
   bss_ref.op(DREF, 5);
   Builder forward_ref;
@@ -104,7 +108,7 @@ TEST(Errors, LabelsAndData) {
   std::string bss_refs = init(Builder().op(DLAB, 5).op(VEC, 1).raw(repeat(bss_ref, 513)));
   std::string forward_refs = init(Builder().raw(repeat(forward_ref, 1025)).op(DLAB, 99).op(DATA, 0));
   std::string halts = init(Builder().raw(repeat(Builder().op(HALT, 0), 9400)));
-  expect_errors({
+  return {
       {"label 4096 defined", init(Builder().op(CLAB, 4096)), 1, -1, "mklabel: label too big"},
       {"label defined twice", init(Builder().op(CLAB, 20).op(CLAB, 20)), 1, -1, "label redefinition"},
       {"VEC without DLAB defines label 0", init(Builder().op(VEC, 1).op(CLAB, 0)), 1, -1,
@@ -125,7 +129,34 @@ TEST(Errors, LabelsAndData) {
       {"text beyond 0xFFEF", halts, 1, 5 + 3 * 9358, "text segment overflow"},
       {"ICALL of an unbound ID", init(Builder().op(NUM, 0).op(ICALL, 1).op(CLEAN, 1).op(POP)), 2, 11,
        "bad interface mapping"},
-  });
+  };
+}
+
+TEST(Errors, LabelsAndData) { expect_errors(label_and_data_cases()); }
+
+// The improved code refuses the same input with the same line, but for
+// the text that only the default's larger code cannot hold.
+TEST(Errors, TheImprovedCodeFailsAlike) {
+  std::vector<Case> all = input_cases();
+  for (auto more : {operand_model_cases(), label_and_data_cases()})
+    all.insert(all.end(), more.begin(), more.end());
+  for (const Case& c : all) {
+    SCOPED_TRACE(c.name);
+    if (std::string_view(c.name) == "text beyond 0xFFEF") continue;
+    TempDir dir;
+    auto plain = vkcgexe(dir, c.input);
+    auto improved = vkcgexe(dir, c.input, {}, {{"VKCGEXE_IMPROVE", "1"}});
+    EXPECT_EQ(improved.err, plain.err);
+    EXPECT_EQ(improved.status, 1);
+    EXPECT_FALSE(vek::test::exists(dir.file("vkcgexe.tmp")));
+    EXPECT_FALSE(vek::test::exists(dir.file("vkcgdata.tmp")));
+  }
+  // HALT takes five bytes there: the 13101st reaches 0xFFEF.
+  TempDir dir;
+  std::string halts = init(Builder().raw(repeat(Builder().op(HALT, 0), 13200)));
+  auto r = vkcgexe(dir, halts, {}, {{"VKCGEXE_IMPROVE", "1"}});
+  EXPECT_EQ(r.err, message(1, 5 + 3 * 13101, "text segment overflow"));
+  EXPECT_EQ(r.status, 1);
 }
 
 TEST(Errors, TemporaryFiles) {

@@ -39,6 +39,13 @@ TEST_F(VkDos, HelloUnderDos) {
       << testing::PrintToString(kept);
 }
 
+TEST_F(VkDos, TheImprovedCodeRunsAlike) {
+  ASSERT_EQ(vk({"exe", "-O", "rpn.vek"}).status, 0);
+  auto r = vk({"dos", "rpn.exe"}, "3 4 + 2 *\n10 3 /\n");
+  EXPECT_EQ(r.out, "14\n3\n") << r.err;
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(VkDos, ExitCodeArgumentsAndInput) {
   w_.write("halt3.vek", "MODULE halt3();\nDO HALT 3; END\n");
   auto r = vk({"dos", "halt3.vek"});

@@ -224,6 +224,28 @@ TEST(Vk, ExeTranslatesAndRefusesWhatVkcgexeCannot) {
   EXPECT_TRUE(test::exists(w.file("big.vx")));
 }
 
+// -O: the same steps, vkcgexe with VKCGEXE_IMPROVE=1; without it the
+// default code, whatever vk's own environment says.
+TEST(Vk, ExeOTranslatesWithTheImprovedCode) {
+  Workspace w;
+  w.copy_examples();
+  ASSERT_EQ(w.vk({"exe", "rpn.vek"}).status, 0);
+  const std::string plain = test::read_file(w.file("rpn.exe")).value_or("");
+  auto r = w.vk({"-v", "exe", "-O", "rpn.vek"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.err.ends_with("vk: VKCGEXE_IMPROVE=1 vkcgexe < .vk/exe/prog.vx > rpn.exe\n")) << r.err;
+  const std::string improved = test::read_file(w.file("rpn.exe")).value_or("");
+  EXPECT_EQ(improved.substr(0, 2), "MZ");
+  EXPECT_LT(improved.size(), plain.size());
+  EXPECT_EQ(w.vk({"-v", "exe", "-O", "rpn.vek"}).err, "");
+
+  test::RunOptions o;
+  o.env = {{"VKCGEXE_IMPROVE", "1"}};
+  r = w.vk({"-v", "exe", "rpn.vek"}, "", o);
+  EXPECT_TRUE(r.err.ends_with("vk: vkcgexe < .vk/exe/prog.vx > rpn.exe\n")) << r.err;
+  EXPECT_EQ(test::read_file(w.file("rpn.exe")).value_or(""), plain);
+}
+
 TEST(Vk, EachFailureIsOneLine) {
   struct Case {
     std::vector<std::pair<std::string, std::string>> files;
@@ -258,6 +280,8 @@ TEST(Vk, EachFailureIsOneLine) {
       {{}, {"-x", "build", "hello.vek"}, 2, "vk: unknown option -x (vk --help)\n"},
       {{}, {"build"}, 2, "vk: build needs a source: vk build FILE.vek...\n"},
       {{}, {"run"}, 2, "vk: run needs a source: vk run FILE.vek [ARG...]\n"},
+      {{}, {"exe"}, 2, "vk: exe needs a source: vk exe [-O] FILE.vek...\n"},
+      {{}, {"exe", "-O"}, 2, "vk: exe needs a source: vk exe [-O] FILE.vek...\n"},
       {{}, {"build", "hello.c"}, 2, "vk: hello.c: not a VEK source (the name must end in .vek)\n"},
       {{}, {"clean", "now"}, 2, "vk: clean takes no operands\n"},
       {{}, {"dos", "hello.txt"}, 2, "vk: hello.txt: not a DOS program (FILE.exe or FILE.com)\n"},

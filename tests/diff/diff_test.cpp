@@ -4,8 +4,12 @@
 // DOSBox start. Both runs must give the same standard output, standard
 // error and exit code, but for the differences that the two worlds have by
 // design, which differences.cpp states program by program. The suite runs
-// twice: as compiled, and through vkopt and vkdpf.
+// as compiled and through vkopt and vkdpf, each translated with the default
+// code and with the improved code (VKCGEXE_IMPROVE=1), which must also be
+// smaller than the default.
 #include <gtest/gtest.h>
+
+#include <stdlib.h>
 
 #include <algorithm>
 
@@ -24,7 +28,19 @@ struct Subject {
   std::string log;  // why it could not be built
   test::RunResult vkx;
   native::Exe exe;
+  size_t default_size = 0;  // of the default code, when exe is improved
   native::Run native;
+};
+
+enum class Code { Default, Improved };
+
+// vkcgexe's improved code, for as long as it lives.
+class Improving {
+ public:
+  Improving() { ::setenv("VKCGEXE_IMPROVE", "1", 1); }
+  ~Improving() { ::unsetenv("VKCGEXE_IMPROVE"); }
+  Improving(const Improving&) = delete;
+  Improving& operator=(const Improving&) = delete;
 };
 
 // The compiler's run programs: compiled in order in one directory with
@@ -60,7 +76,7 @@ const VkxOnly* vkx_only_entry(const std::string& name) {
 }
 
 // Builds the program, improved as asked, runs it under vkx and translates it.
-void prepare(Subject& s, unsigned improve) {
+void prepare(Subject& s, unsigned improve, Code code) {
   test::TempDir dir;
   e2e::Built b = e2e::build(s.c, dir.path(), test::tree(), improve);
   if (!b.ok) {
@@ -75,6 +91,11 @@ void prepare(Subject& s, unsigned improve) {
   options.timeout_seconds = 20;
   s.vkx = test::run(argv, s.c.input, options);
   s.exe = native::translate(b.program, dir.path());
+  if (code == Code::Improved && s.exe.ok) {
+    s.default_size = s.exe.image.size();
+    Improving improving;
+    s.exe = native::translate(b.program, dir.path());
+  }
 }
 
 void compare(const Subject& s) {
@@ -86,6 +107,9 @@ void compare(const Subject& s) {
     return;
   }
   ASSERT_TRUE(s.exe.ok) << s.exe.log;
+  if (s.default_size) {
+    EXPECT_LT(s.exe.image.size(), s.default_size);
+  }
   ASSERT_TRUE(s.native.finished);
   ASSERT_TRUE(s.native.problem.empty()) << s.native.problem;
   std::string stated;
@@ -101,12 +125,12 @@ void compare(const Subject& s) {
 }
 
 // All programs natively in one DOSBox start, each compared with its vkx run.
-void run_suite(unsigned improve) {
+void run_suite(unsigned improve, Code code) {
   std::vector<Subject> subjects;
   for (e2e::Case& c : all_cases()) {
     subjects.emplace_back();
     subjects.back().c = std::move(c);
-    prepare(subjects.back(), improve);
+    prepare(subjects.back(), improve, code);
   }
   std::vector<dosbox::Program> batch;
   std::vector<Subject*> order;
@@ -129,14 +153,27 @@ void run_suite(unsigned improve) {
 
 TEST(Differential, EveryProgramRunsAlikeUnderVkxAndDos) {
   if (dosbox::skip_requested()) GTEST_SKIP() << "VEK_NO_DOSBOX=1";
-  run_suite(e2e::kAsCompiled);
+  run_suite(e2e::kAsCompiled, Code::Default);
 }
 
 // Optimized modules, filtered and optimized program: the code that vkcgexe
 // sees is shaped differently, the behaviour must not be.
 TEST(Differential, EveryImprovedProgramRunsAlikeUnderVkxAndDos) {
   if (dosbox::skip_requested()) GTEST_SKIP() << "VEK_NO_DOSBOX=1";
-  run_suite(e2e::kOptimizeModules | e2e::kFilterProgram | e2e::kOptimizeProgram);
+  run_suite(e2e::kOptimizeModules | e2e::kFilterProgram | e2e::kOptimizeProgram, Code::Default);
+}
+
+// vkcgexe's improved code keeps values in memory and in registers where
+// the default pushes them; the Vcode as compiled has the most shapes.
+TEST(Differential, EveryProgramRunsAlikeWithTheImprovedCode) {
+  if (dosbox::skip_requested()) GTEST_SKIP() << "VEK_NO_DOSBOX=1";
+  run_suite(e2e::kAsCompiled, Code::Improved);
+}
+
+// What vk exe -O makes: optimized, filtered and improved.
+TEST(Differential, EveryImprovedProgramRunsAlikeWithTheImprovedCode) {
+  if (dosbox::skip_requested()) GTEST_SKIP() << "VEK_NO_DOSBOX=1";
+  run_suite(e2e::kOptimizeModules | e2e::kFilterProgram | e2e::kOptimizeProgram, Code::Improved);
 }
 
 // Every stated difference names a program of the suite.

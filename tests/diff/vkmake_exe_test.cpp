@@ -1,7 +1,8 @@
 // The examples' makefile builds the DOS programs as well: vkmake runs
 // vktrn, vkld and vkcgexe as VKmkfile says, and every .exe it leaves does
 // under DOSBox what the examples' expectations say, seen as the native
-// runtime shows them.
+// runtime shows them; so does every .exe made with the improved code
+// (VKCGEXE_IMPROVE=1 for vkcgexe).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::escaped;
 
-TEST(VkmakeExe, TheExamplesMakefileBuildsProgramsThatRunUnderDos) {
-  if (dosbox::skip_requested()) GTEST_SKIP() << "VEK_NO_DOSBOX=1";
+// `improve` is VKCGEXE_IMPROVE for vkcgexe.
+void make_and_run(const char* improve) {
   const std::string examples = VEK_SOURCE_DIR "/examples";
   test::TempDir dir;
   for (const auto& e : fs::directory_iterator(examples)) {
@@ -29,6 +30,7 @@ TEST(VkmakeExe, TheExamplesMakefileBuildsProgramsThatRunUnderDos) {
   o.cwd = dir.path();
   o.env["VEKDIR"] = test::tree();
   o.env["PATH"] = fs::path(test::tool("vkmake")).parent_path().string() + ":/usr/bin:/bin";
+  o.env["VKCGEXE_IMPROVE"] = improve;
   auto made = test::run({test::tool("vkmake"), "-q", "exe"}, "", o);
   ASSERT_EQ(made.status, 0) << made.out << made.err;
 
@@ -58,6 +60,16 @@ TEST(VkmakeExe, TheExamplesMakefileBuildsProgramsThatRunUnderDos) {
     EXPECT_EQ(escaped(r.err), escaped(err));
     EXPECT_EQ(r.status, cases[i].status);
   }
+}
+
+TEST(VkmakeExe, TheExamplesMakefileBuildsProgramsThatRunUnderDos) {
+  if (dosbox::skip_requested()) GTEST_SKIP() << "VEK_NO_DOSBOX=1";
+  make_and_run("0");
+}
+
+TEST(VkmakeExe, TheExamplesRunUnderDosWithTheImprovedCode) {
+  if (dosbox::skip_requested()) GTEST_SKIP() << "VEK_NO_DOSBOX=1";
+  make_and_run("1");
 }
 
 }  // namespace
