@@ -158,7 +158,7 @@ TEST(Differential, EveryProgramRunsAlikeUnderVkxAndDos) {
 
 // Optimized modules, filtered and optimized program: the code that vkcgexe
 // sees is shaped differently, the behaviour must not be.
-TEST(Differential, EveryImprovedProgramRunsAlikeUnderVkxAndDos) {
+TEST(Differential, EveryOptimizedProgramRunsAlikeUnderVkxAndDos) {
   if (dosbox::skip_requested()) GTEST_SKIP() << "VEK_NO_DOSBOX=1";
   run_suite(e2e::kOptimizeModules | e2e::kFilterProgram | e2e::kOptimizeProgram, Code::Default);
 }
@@ -171,7 +171,7 @@ TEST(Differential, EveryProgramRunsAlikeWithTheImprovedCode) {
 }
 
 // What vk exe -O makes: optimized, filtered and improved.
-TEST(Differential, EveryImprovedProgramRunsAlikeWithTheImprovedCode) {
+TEST(Differential, EveryOptimizedProgramRunsAlikeWithTheImprovedCode) {
   if (dosbox::skip_requested()) GTEST_SKIP() << "VEK_NO_DOSBOX=1";
   run_suite(e2e::kOptimizeModules | e2e::kFilterProgram | e2e::kOptimizeProgram, Code::Improved);
 }
