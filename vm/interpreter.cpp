@@ -206,9 +206,15 @@ illegal:
 
 op_GLUE:
   NEXT;
+  // Procedure entry checks the stack as STACK does: a procedure without
+  // locals has no STACK, and deep recursion would run into the globals.
 op_HDR:
   PUSH(fp >> 1);
   fp = sp;
+  if (sp < edata) {
+    cur = vcode::HDR;
+    FAULT("stack overflow");
+  }
   NEXT;
 op_END : {
   uint16_t t;
@@ -223,6 +229,10 @@ op_MHDR:
   fp = sp;
   PUSH(self);
   self = get16(D + u16(fp + 4));
+  if (sp < edata) {
+    cur = vcode::MHDR;
+    FAULT("stack overflow");
+  }
   NEXT;
 op_ENDM : {
   uint16_t t;

@@ -275,6 +275,37 @@ TEST(Interpreter, StackChecksOnlyAgainstEdata) {
   EXPECT_EQ(run_words(p), std::vector<int>{5});
 }
 
+// A procedure without locals has no STACK: its entry checks the stack, so
+// that deep recursion faults instead of overwriting the globals (here a
+// guard word right below Edata) and going on as if nothing happened.
+TEST(Interpreter, DeepRecursionFaultsAtProcedureEntry) {
+  for (Op entry : {HDR, MHDR}) {
+    SCOPED_TRACE(name(entry));
+    Program p;
+    uint16_t globals = p.vec(30000), guard = p.vec(1), rec = p.label(), done = p.label(), main = p.label();
+    (void)globals;
+    p.op(JUMP, main);
+    // rec(n) (a method when entered by MHDR, with receiver 0): rec(n − 1)
+    // until n is 0.
+    int argument = entry == HDR ? -2 : -3;
+    p.op(CLAB, rec).op(entry).op(LDL, argument).op(BRF, done);
+    p.op(LDL, argument).num(1).op(SUB);
+    if (entry == MHDR) p.num(0);
+    p.op(CALL, rec).op(CLEAN, entry == HDR ? 1 : 2);
+    p.op(CLAB, done).num(0).op(POP).op(entry == HDR ? END : ENDM);
+    p.op(CLAB, main).num(0x5A5A).op(SAVG, guard).num(2000);
+    if (entry == MHDR) p.num(0);
+    p.op(CALL, rec).op(CLEAN, entry == HDR ? 1 : 2).op(LDG, guard).out().halt();
+    RunResult r = run(p.bytes());
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, entry == HDR ? "VKX core fault: stack overflow\nIP=4, SP=60002, FP=60002, RR=0, SELF=0\n"
+                                    "Etext=71, Edata=60006\nCode: HDR\n"
+                                  : "VKX core fault: stack overflow\nIP=4, SP=59998, FP=60000, RR=0, SELF=0\n"
+                                    "Etext=77, Edata=60006\nCode: MHDR\n");
+  }
+}
+
 TEST(Interpreter, HaltEndsWithTheLowByteOfItsOperand) {
   for (auto [code, status] : {std::pair{3, 3}, {300, 44}, {-1, 255}, {0, 0}}) {
     RunResult r = run(Program().halt(code).bytes());
