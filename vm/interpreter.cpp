@@ -48,18 +48,6 @@ inline uint16_t u16(uint32_t v) { return static_cast<uint16_t>(v); }
 inline int16_t s16(uint16_t v) { return static_cast<int16_t>(v); }
 inline uint16_t truth(bool t) { return t ? 0xFFFF : 0; }
 
-// Arguments as SYS and ICALL pass them: argument i of k is the stack word
-// k − i above the top.
-void gather(uint8_t* D, uint16_t sp, unsigned k, unsigned mask, Arg* args) {
-  for (unsigned i = 0; i < k; ++i) {
-    uint16_t w = get16(D + u16(sp + 2 * (k - i)));
-    if (mask >> i & 1)
-      args[i] = {w, D + w};
-    else
-      args[i] = {s16(w), nullptr};
-  }
-}
-
 #ifdef VKX_COUNT_INSTRUCTIONS
 // Instrumented builds only (the benchmark counts instructions with one).
 uint64_t executed = 0;
@@ -80,17 +68,49 @@ void print_count(Machine&) {
 #define VKX_COUNT() (void)0
 #endif
 
+// Arguments as SYS and ICALL pass them: argument i of k is the stack word
+// k − i above the top. A procedure reads the arguments of its own
+// interface: those its CMAP leaves out arrive as 0, not as what an earlier
+// call left.
+void gather(Machine& m, unsigned k, unsigned mask, Arg* args) {
+  uint8_t* const D = m.data;
+  for (unsigned i = 0; i < k; ++i) {
+    uint16_t w = get16(D + u16(m.regs.sp + 2 * (k - i)));
+    if (mask >> i & 1)
+      args[i] = {w, D + w};
+    else
+      args[i] = {s16(w), nullptr};
+  }
+  for (unsigned i = k; i < kMaxArgs; ++i) args[i] = {0, nullptr};
+}
+
 }  // namespace
 
-void run(Machine& m) {
+uint16_t call_primitive(Machine& m, uint16_t n) {
+  if (n >= kPrimitives) m.fault("undefined primitive");
+  const Primitive& p = kPrimitiveTable[n];
+  Arg args[kMaxArgs];
+  gather(m, p.argc, p.mask, args);
+  return u16(p.proc(m, args));
+}
+
+uint16_t call_interface(Machine& m, uint16_t id) {
+  if (id >= kInterfaces || !m.interfaces[id].named) m.fault("bad interface call");
+  const Interface& e = m.interfaces[id];
+  if (e.argc > kMaxArgs) m.fault("too many arguments in ICALL", e.view());
+  Arg args[kMaxArgs];
+  gather(m, e.argc, e.mask, args);
+  return u16(e.proc(m, args));
+}
+
+void interpret(Machine& m, uint16_t kept) {
   uint8_t* const D = m.data;
   const uint8_t* const T = m.text;
   const uint16_t edata = m.edata;
-  const uint8_t* ip = T;
+  const uint8_t* ip = T + m.regs.ip;
   uint16_t sp = m.regs.sp, fp = m.regs.fp, rr = m.regs.rr, self = m.regs.self;
-  uint16_t opnd = 0;  // the first operand of the last instruction that had one
-  uint8_t cur = 0;    // opcode byte of the instruction that may fault
-  Arg args[kMaxArgs];
+  uint16_t opnd = kept;  // the first operand of the last instruction that had one
+  uint8_t cur = 0;       // opcode byte of the instruction that may fault
 
   // Every instruction enters at op_NAME; the general path enters past the
   // operand fetch, at body_NAME where the routine has one.
@@ -443,26 +463,14 @@ op_CALR : {
 }
   FAULTING_OPERAND(CALX)
   FAULT("call to external procedure");
-  FAULTING_OPERAND(SYS) {
-    if (opnd >= kPrimitives) FAULT("undefined primitive");
-    const Primitive& p = kPrimitiveTable[opnd];
-    gather(D, sp, p.argc, p.mask, args);
-    SYNC();
-    rr = u16(p.proc(m, args));
-    NEXT;
-  }
-  FAULTING_OPERAND(ICALL) {
-    if (opnd >= kInterfaces || !m.interfaces[opnd].named) FAULT("bad interface call");
-    const Interface& e = m.interfaces[opnd];
-    if (e.argc > kMaxArgs) FAULT("too many arguments in ICALL", e.view());
-    gather(D, sp, e.argc, e.mask, args);
-    // A procedure reads the arguments of its own interface: those its CMAP
-    // leaves out arrive as 0, not as what an earlier call left.
-    for (unsigned i = e.argc; i < kMaxArgs; ++i) args[i] = {0, nullptr};
-    SYNC();
-    rr = u16(e.proc(m, args));
-    NEXT;
-  }
+  FAULTING_OPERAND(SYS)
+  SYNC();
+  rr = call_primitive(m, opnd);
+  NEXT;
+  FAULTING_OPERAND(ICALL)
+  SYNC();
+  rr = call_interface(m, opnd);
+  NEXT;
   FAULTING_OPERAND(ICALX)
   FAULT("call to external interface");
   OPERAND(LINE)

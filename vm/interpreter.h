@@ -1,11 +1,24 @@
 #pragma once
 
+#include <cstdint>
+
 namespace vek::vm {
 
 class Machine;
 
-// Executes the loaded text space from IP 0. The run ends by HALT, by a
-// fault or by an extension; there is no return.
+// Executes the loaded text space from IP 0 with the engine that VKX_JIT
+// selects. The run ends by HALT, by a fault or by an extension; there is
+// no return.
 [[noreturn]] void run(Machine& m);
+
+// The reference interpreter, from m.regs.ip on, with `kept` as the operand
+// the last instruction with operands left (0 at the start of a run).
+[[noreturn]] void interpret(Machine& m, uint16_t kept);
+
+// SYS n and ICALL id with the registers and the current instruction in m:
+// the checks and their faults, the arguments from the stack, the call. The
+// result is the new RR.
+uint16_t call_primitive(Machine& m, uint16_t n);
+uint16_t call_interface(Machine& m, uint16_t id);
 
 }  // namespace vek::vm

@@ -1,0 +1,998 @@
+// The x86-64 code of the JIT, emitted with Xbyak. Register use:
+//   rbx  the data space          r12  the Context
+//   r13  SP (a byte address)     r14  FP
+//   r15  SELF                    rbp  RR
+//   esi, edi, r8d to r11d        copies of the top words of the stack
+//   eax, ecx, edx                scratch
+// The Vcode registers hold 16-bit values in 64-bit registers whose upper
+// bits are 0; every change of SP and FP is a 16-bit operation, so that they
+// wrap as the machine's do. A copy of a stack word may carry garbage above
+// bit 15: it is stored, compared and tested as 16 bits, and masked where it
+// becomes an address.
+//
+// The stack stays in the data space: every push is stored at once, so the
+// program and the extensions see the memory the interpreter would leave,
+// and the copies in registers only save the loads. They are dropped where
+// control meets from elsewhere and after every store that could reach them.
+//
+// CALL is a native call and END/ENDM a native return, so that the host's
+// return prediction works; the code after each call checks that the
+// return address taken from the Vcode stack is the one the call pushed and
+// otherwise dispatches on it. A dispatch reaches the code of an entry (a
+// label or a return point) or hands the run over to the interpreter.
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <vector>
+#include <xbyak/xbyak.h>
+
+#include "vcode/vcode.h"
+#include "vm/interpreter.h"
+#include "vm/jit/jit.h"
+#include "vm/machine.h"
+#include "vm/translate.h"
+
+namespace vek::vm::jit {
+
+namespace {
+
+using namespace Xbyak::util;
+using Xbyak::Label;
+using Xbyak::Reg32;
+
+enum Exit : uint32_t { kHalt, kFault, kHandOver, kThrown };
+
+const char* const kMessages[] = {
+    "divide by zero",
+    "stack overflow",
+    "call to external procedure",
+    "call to external interface",
+};
+enum Message : uint16_t { kDivide, kOverflow, kExternal, kExternalInterface };
+
+// What the code and the C++ side share; r12 points to it.
+struct Context {
+  Machine* m;
+  uint8_t* data;
+  void* const* entries;  // every address: the code of an entry there, or nullptr
+  uint64_t base_rsp;     // the native stack when the code was entered
+  uint64_t limit_rsp;    // below it, the native stack starts again from base_rsp
+  uint64_t saved_rsp;
+  uint64_t* budget;
+  uint16_t ip, sp, fp, rr, self;
+  uint16_t kept;  // the operand the interpreter would keep, where it is held
+  uint16_t cur_a;
+  uint8_t cur;
+  uint16_t message;
+  int32_t status;
+  std::exception_ptr* thrown;
+};
+
+// Native return addresses the code may stack before it starts again from
+// the bottom: far more than the Vcode stack holds frames.
+constexpr uint64_t kNativeRoom = 1 << 20;
+
+void sync_in(Machine& m, const Context& c) { m.regs = {c.ip, c.sp, c.fp, c.rr, c.self}; }
+
+// ICALL and SYS from the code. They return 0, or 1 when the run ended
+// inside (the fuzz build's end of a run, an exception of an extension),
+// which the code passes back to run().
+uint32_t do_call(Context* c, uint16_t n, bool interface) {
+  Machine& m = *c->m;
+  sync_in(m, *c);
+  m.code = {static_cast<uint8_t>((interface ? vcode::ICALL : vcode::SYS) | vcode::kHasOperands), n, 0};
+  try {
+    c->rr = interface ? call_interface(m, n) : call_primitive(m, n);
+    return 0;
+  } catch (...) {
+    *c->thrown = std::current_exception();
+    return 1;
+  }
+}
+uint32_t icall(Context* c, uint32_t id) { return do_call(c, static_cast<uint16_t>(id), true); }
+uint32_t sys(Context* c, uint32_t n) { return do_call(c, static_cast<uint16_t>(n), false); }
+
+constexpr int kCacheRegs[] = {Xbyak::Operand::ESI, Xbyak::Operand::EDI,  Xbyak::Operand::R8D,
+                              Xbyak::Operand::R9D, Xbyak::Operand::R10D, Xbyak::Operand::R11D};
+
+// A word of the stack as the code knows it: in a register or a constant.
+struct Value {
+  bool imm = false;
+  int reg = 0;
+  uint16_t v = 0;
+};
+
+#define CTX(field) ptr[r12 + static_cast<int>(offsetof(Context, field))]
+#define CTXW(field) word[r12 + static_cast<int>(offsetof(Context, field))]
+
+class Compiler : public Xbyak::CodeGenerator {
+ public:
+  Compiler(const Machine& m, const Translation& t, size_t size)
+      : CodeGenerator(size, Xbyak::DontSetProtectRWE), m_(m), t_(t), labels_(t.code.size()) {}
+
+  void compile();
+  // The code's start, run as uint32_t enter(Context*, const void* code).
+  const uint8_t* enter_stub() const { return getCode(); }
+  const void* start() const { return start_; }
+  const std::vector<const void*>& entry_points() const { return entry_points_; }
+
+ private:
+  struct Stub {
+    Label label;
+    enum Kind { Fault, HandOver, Reset } kind;
+    uint16_t ip;   // the IP the report or the interpreter sees
+    int32_t kept;  // HandOver: the kept operand to store, or kHeld
+    int sp_delta;  // bytes to add to r13 first
+    uint8_t cur;   // Fault
+    uint16_t cur_a;
+    uint16_t message;
+    int target;  // Reset: the instruction to go to
+  };
+
+  void prologue();
+  void instruction(int i);
+  void emit_stubs();
+
+  // The stack copies.
+  Reg32 take();  // a free copy register
+  void release(const Value& v) {
+    if (!v.imm) busy_ &= ~(1u << v.reg);
+  }
+  void drop() {
+    for (const Value& v : cache_) release(v);
+    cache_.clear();
+  }
+  void sync_sp() {
+    if (sp_delta_ > 0) add(r13w, sp_delta_);
+    if (sp_delta_ < 0) sub(r13w, -sp_delta_);
+    sp_delta_ = 0;
+  }
+  void vpush(const Value& v);
+  void push_reg(const Reg32& r) { vpush(Value{false, r.getIdx(), 0}); }
+  void push_imm(uint16_t v) { vpush(Value{true, 0, v}); }
+  Value vpop();
+  Reg32 pop_reg();  // into a register the caller releases
+  Value peek();     // the top word, which stays
+  void pop_words(uint32_t n);
+
+  // Addresses into the data space.
+  void local_address(uint16_t n) {  // eax := u16(FP − 2n)
+    lea(eax, ptr[r14 - 2 * static_cast<int32_t>(n)]);
+    movzx(eax, ax);
+  }
+  void instance_address(uint16_t n) {  // eax := u16(SELF + 2n) & ~1
+    lea(eax, ptr[r15 + 2 * static_cast<int32_t>(n)]);
+    and_(eax, 0xFFFE);
+  }
+  int global(uint16_t a) const { return a & 0xFFFE; }
+
+  Label& stub(Stub::Kind kind, uint16_t ip, int32_t kept = kHeld);
+  Label& fault(uint8_t op, uint16_t a, uint16_t message, uint16_t ip);
+  void hand_over_at(uint16_t addr, int32_t kept);
+  void jump_to(uint16_t addr, int32_t kept);
+  void keep(int32_t value) {
+    if (value >= 0) mov(CTXW(kept), static_cast<uint32_t>(value));
+  }
+  void compare(uint8_t op, const Value& a, const Value& b);
+  void binary(uint8_t op);
+  void divide(uint8_t op, uint16_t next);
+  void call_helper(uint32_t (*helper)(Context*, uint32_t), uint16_t operand, uint16_t next);
+  void after_call(uint16_t next);
+  void exit_with(Exit why) {
+    mov(eax, why);
+    jmp(exit_, T_NEAR);
+  }
+
+  const Machine& m_;
+  const Translation& t_;
+  std::vector<Label> labels_;
+  std::vector<std::unique_ptr<Stub>> stubs_;
+  std::vector<Value> cache_;  // [0] is the top
+  uint32_t busy_ = 0;
+  int sp_delta_ = 0;  // SP is r13 plus this
+  Label exit_, dispatch_, bottom_, hand_over_eax_;
+  const void* start_ = nullptr;
+  std::vector<const void*> entry_points_;
+};
+
+Reg32 Compiler::take() {
+  for (;;) {
+    for (int r : kCacheRegs)
+      if (!(busy_ & 1u << r)) {
+        busy_ |= 1u << r;
+        return Reg32(r);
+      }
+    // The deepest copy goes; its word is in memory.
+    release(cache_.back());
+    cache_.pop_back();
+  }
+}
+
+void Compiler::vpush(const Value& v) {
+  sp_delta_ -= 2;
+  sync_sp();
+  if (v.imm)
+    mov(word[rbx + r13], v.v);
+  else
+    mov(word[rbx + r13], Reg32(v.reg).cvt16());
+  cache_.insert(cache_.begin(), v);
+  constexpr size_t kDepth = 8;
+  if (cache_.size() > kDepth) {
+    release(cache_.back());
+    cache_.pop_back();
+  }
+}
+
+Value Compiler::vpop() {
+  if (!cache_.empty()) {
+    Value v = cache_.front();
+    cache_.erase(cache_.begin());
+    sp_delta_ += 2;
+    return v;
+  }
+  sync_sp();
+  Reg32 r = take();
+  movzx(r, word[rbx + r13]);
+  sp_delta_ += 2;
+  return Value{false, r.getIdx(), 0};
+}
+
+Reg32 Compiler::pop_reg() {
+  Value v = vpop();
+  if (!v.imm) return Reg32(v.reg);
+  Reg32 r = take();
+  mov(r, v.v);
+  return r;
+}
+
+Value Compiler::peek() {
+  if (cache_.empty()) {
+    sync_sp();
+    Reg32 r = take();
+    movzx(r, word[rbx + r13]);
+    cache_.push_back(Value{false, r.getIdx(), 0});
+  }
+  return cache_.front();
+}
+
+void Compiler::pop_words(uint32_t n) {
+  while (n > 0 && !cache_.empty()) {
+    release(cache_.front());
+    cache_.erase(cache_.begin());
+    sp_delta_ += 2;
+    --n;
+  }
+  sp_delta_ += static_cast<int>(2 * (n & 0x7FFF));
+  sp_delta_ = static_cast<int16_t>(sp_delta_);
+  sync_sp();
+}
+
+Label& Compiler::stub(Stub::Kind kind, uint16_t ip, int32_t kept) {
+  auto s = std::make_unique<Stub>();
+  s->kind = kind;
+  s->ip = ip;
+  s->kept = kept;
+  s->sp_delta = sp_delta_;
+  stubs_.push_back(std::move(s));
+  return stubs_.back()->label;
+}
+
+Label& Compiler::fault(uint8_t op, uint16_t a, uint16_t message, uint16_t ip) {
+  Label& l = stub(Stub::Fault, ip);
+  Stub& s = *stubs_.back();
+  s.cur = op;
+  s.cur_a = a;
+  s.message = message;
+  return l;
+}
+
+void Compiler::hand_over_at(uint16_t addr, int32_t kept) {
+  sync_sp();
+  jmp(stub(Stub::HandOver, addr, kept), T_NEAR);
+}
+
+// A static jump: to the code of the target, or to the interpreter when the
+// target is no instruction of the decoded text.
+void Compiler::jump_to(uint16_t addr, int32_t kept) {
+  sync_sp();
+  int i = t_.at(addr);
+  if (i >= 0)
+    jmp(labels_[i], T_NEAR);
+  else
+    hand_over_at(addr, kept);
+}
+
+void Compiler::prologue() {
+  // uint32_t enter(Context* rdi, const void* rsi)
+  push(rbx);
+  push(rbp);
+  push(r12);
+  push(r13);
+  push(r14);
+  push(r15);
+  sub(rsp, 8);
+  mov(r12, rdi);
+  mov(CTX(base_rsp), rsp);
+  lea(rax, ptr[rsp - static_cast<int>(kNativeRoom)]);
+  mov(CTX(limit_rsp), rax);
+  mov(rbx, CTX(data));
+  movzx(r13d, CTXW(sp));
+  movzx(r14d, CTXW(fp));
+  movzx(r15d, CTXW(self));
+  movzx(ebp, CTXW(rr));
+  lea(rcx, ptr[rip + bottom_]);
+  push(rcx);
+  jmp(rsi);
+
+  // A return with no call of the code below it: dispatch on the address,
+  // with this place below again.
+  L(bottom_);
+  lea(rcx, ptr[rip + bottom_]);
+  push(rcx);
+  // Dispatch on the Vcode address in ax.
+  L(dispatch_);
+  movzx(eax, ax);
+  mov(rcx, CTX(entries));
+  mov(rcx, ptr[rcx + rax * 8]);
+  test(rcx, rcx);
+  jz(hand_over_eax_, T_NEAR);
+  jmp(rcx);
+
+  L(hand_over_eax_);
+  mov(CTXW(ip), ax);
+  exit_with(kHandOver);
+
+  // eax: why. The registers go back to the context.
+  L(exit_);
+  mov(CTXW(sp), r13w);
+  mov(CTXW(fp), r14w);
+  mov(CTXW(self), r15w);
+  mov(CTXW(rr), bp);
+  mov(rsp, CTX(base_rsp));
+  add(rsp, 8);
+  pop(r15);
+  pop(r14);
+  pop(r13);
+  pop(r12);
+  pop(rbp);
+  pop(rbx);
+  ret();
+}
+
+void Compiler::compile() {
+  prologue();
+  const int n = static_cast<int>(t_.code.size());
+  start_ = getCurr();
+  for (int i = 0; i < n; ++i) {
+    if (t_.has(i, kLeader)) {
+      sync_sp();
+      drop();
+      L(labels_[i]);
+#ifdef VEK_FUZZ
+      // The budget: a straight run goes only when it fits, else the
+      // interpreter counts it out.
+      int len = 1;
+      while (i + len < n && !t_.has(i + len, kLeader)) ++len;
+      Label enough;
+      mov(rax, CTX(budget));
+      mov(rdx, ptr[rax]);
+      cmp(rdx, len);
+      ja(enough, T_NEAR);
+      jmp(stub(Stub::HandOver, t_.code[i].addr, t_.kept[i]), T_NEAR);
+      L(enough);
+      sub(rdx, len);
+      mov(ptr[rax], rdx);
+#endif
+    }
+    instruction(i);
+  }
+  // Running off the decoded text: the interpreter meets what lies there.
+  if (n > 0) {
+    const Decoded& last = t_.code[n - 1];
+    hand_over_at(m_.etext, last.next - last.addr > 1 ? last.a : t_.kept[n - 1]);
+  } else {
+    hand_over_at(0, 0);
+  }
+  emit_stubs();
+  for (int i = 0; i < n; ++i)
+    if (t_.has(i, kEntry)) entry_points_.push_back(labels_[i].getAddress());
+}
+
+void Compiler::emit_stubs() {
+  for (auto& p : stubs_) {
+    Stub& s = *p;
+    L(s.label);
+    if (s.sp_delta > 0) add(r13w, s.sp_delta);
+    if (s.sp_delta < 0) sub(r13w, -s.sp_delta);
+    switch (s.kind) {
+      case Stub::Fault:
+        mov(CTXW(ip), s.ip);
+        mov(CTXW(cur_a), s.cur_a);
+        mov(byte[r12 + static_cast<int>(offsetof(Context, cur))], s.cur);
+        mov(CTXW(message), s.message);
+        exit_with(kFault);
+        break;
+      case Stub::HandOver:
+        mov(CTXW(ip), s.ip);
+        if (s.kept >= 0) mov(CTXW(kept), static_cast<uint32_t>(s.kept));
+        exit_with(kHandOver);
+        break;
+      case Stub::Reset:
+        mov(rsp, CTX(base_rsp));
+        lea(rcx, ptr[rip + bottom_]);
+        push(rcx);
+        jmp(labels_[s.target], T_NEAR);
+        break;
+    }
+  }
+}
+
+void Compiler::compare(uint8_t op, const Value& a, const Value& b) {
+  Reg32 ra = Reg32(a.reg);
+  if (b.imm)
+    cmp(ra.cvt16(), b.v);
+  else
+    cmp(ra.cvt16(), Reg32(b.reg).cvt16());
+  switch (op) {
+    case vcode::EQU: sete(al); break;
+    case vcode::NEQU: setne(al); break;
+    case vcode::LESS: setl(al); break;
+    case vcode::GRTR: setg(al); break;
+    case vcode::LTEQ: setle(al); break;
+    case vcode::GTEQ: setge(al); break;
+    case vcode::ULESS: setb(al); break;
+    case vcode::UGRTR: seta(al); break;
+    case vcode::ULTEQ: setbe(al); break;
+    case vcode::UGTEQ: setae(al); break;
+    default: break;
+  }
+  movzx(ra, al);
+  neg(ra);
+}
+
+// a b -> a op b, computed into a's register.
+void Compiler::binary(uint8_t op) {
+  Value b = vpop();
+  Value av = vpop();
+  Reg32 a = av.imm ? take() : Reg32(av.reg);
+  if (av.imm) mov(a, av.v);
+  auto operand = [&](auto f) {
+    if (b.imm)
+      f(a, static_cast<uint32_t>(b.v));
+    else
+      f(a, Reg32(b.reg));
+  };
+  switch (op) {
+    case vcode::ADD: operand([&](auto x, auto y) { add(x, y); }); break;
+    case vcode::SUB: operand([&](auto x, auto y) { sub(x, y); }); break;
+    case vcode::BAND: operand([&](auto x, auto y) { and_(x, y); }); break;
+    case vcode::BOR: operand([&](auto x, auto y) { or_(x, y); }); break;
+    case vcode::BXOR: operand([&](auto x, auto y) { xor_(x, y); }); break;
+    case vcode::MUL:
+    case vcode::UMUL:
+      if (b.imm)
+        imul(a, a, static_cast<int16_t>(b.v));
+      else
+        imul(a, Reg32(b.reg));
+      break;
+    case vcode::NORM:
+      if (b.imm)
+        add(a, 2u * b.v);
+      else
+        lea(a, ptr[a + Reg32(b.reg) * 2]);
+      break;
+    case vcode::NORMB: operand([&](auto x, auto y) { add(x, y); }); break;
+    case vcode::BSHL:
+    case vcode::BSHR: {
+      // The count is the low 8 bits; from 16 on the word is 0.
+      if (b.imm) {
+        mov(ecx, b.v & 0xFF);
+      } else {
+        movzx(ecx, Reg32(b.reg).cvt8());
+      }
+      if (op == vcode::BSHR) {
+        movzx(a, a.cvt16());
+        shr(a, cl);
+      } else {
+        shl(a, cl);
+      }
+      xor_(edx, edx);
+      cmp(ecx, 15);
+      cmova(a, edx);
+      break;
+    }
+    default: compare(op, Value{false, a.getIdx(), 0}, b); break;
+  }
+  release(b);
+  push_reg(a);
+}
+
+// The divisor is tested before anything moves, as the interpreter does.
+void Compiler::divide(uint8_t op, uint16_t next) {
+  Value b = peek();
+  if (b.imm) {
+    mov(ecx, b.v);
+  } else {
+    movzx(ecx, Reg32(b.reg).cvt16());
+  }
+  test(ecx, ecx);
+  jz(fault(op, 0, kDivide, next), T_NEAR);
+  release(vpop());
+  Value av = vpop();
+  if (av.imm)
+    mov(eax, av.v);
+  else
+    mov(eax, Reg32(av.reg));
+  release(av);
+  if (op == vcode::DIV) {
+    // In 32 bits, so that −32768 / −1 gives 32768, which is −32768 as a word.
+    movsx(eax, ax);
+    movsx(ecx, cx);
+    cdq();
+    idiv(ecx);
+  } else {
+    movzx(eax, ax);
+    xor_(edx, edx);
+    div(ecx);
+    if (op == vcode::MOD) mov(eax, edx);
+  }
+  Reg32 r = take();
+  mov(r, eax);
+  push_reg(r);
+}
+
+// The registers to the context, the helper called on an aligned native
+// stack, RR from the context; a run that ended inside leaves the code.
+void Compiler::call_helper(uint32_t (*helper)(Context*, uint32_t), uint16_t operand, uint16_t next) {
+  sync_sp();
+  drop();
+  mov(CTXW(ip), next);
+  mov(CTXW(sp), r13w);
+  mov(CTXW(fp), r14w);
+  mov(CTXW(self), r15w);
+  mov(CTXW(rr), bp);
+  mov(rdi, r12);
+  mov(esi, operand);
+  mov(CTX(saved_rsp), rsp);
+  and_(rsp, -16);
+  mov(rax, reinterpret_cast<size_t>(helper));
+  call(rax);
+  mov(rsp, CTX(saved_rsp));
+  Label ok;
+  test(eax, eax);
+  jz(ok, T_NEAR);
+  exit_with(kThrown);
+  L(ok);
+  movzx(ebp, CTXW(rr));
+}
+
+// After a native call: eax holds the address the return took from the
+// Vcode stack; any other than the pushed one is dispatched.
+void Compiler::after_call(uint16_t next) {
+  cmp(eax, next);
+  jne(dispatch_, T_NEAR);
+}
+
+void Compiler::instruction(int i) {
+  const Decoded& d = t_.code[i];
+  const uint16_t a = d.a;
+  const uint16_t next = d.next;
+  const uint8_t code = static_cast<uint8_t>(d.op | (d.next - d.addr > 1 ? vcode::kHasOperands : 0));
+  if (t_.has(i, kKeepOperand)) mov(CTXW(kept), a);
+  switch (d.op) {
+    case vcode::GLUE:
+    case vcode::LINE: break;
+    case vcode::HDR:
+    case vcode::MHDR: {
+      Reg32 r = take();
+      mov(r, r14d);
+      shr(r, 1);
+      push_reg(r);
+      mov(r14d, r13d);
+      if (d.op == vcode::MHDR) {
+        Reg32 s = take();
+        mov(s, r15d);
+        push_reg(s);
+        lea(eax, ptr[r14 + 4]);
+        movzx(eax, ax);
+        movzx(r15d, word[rbx + rax]);
+      }
+      // Procedure entry checks the stack as STACK does.
+      if (m_.edata > 0) {
+        cmp(r13w, m_.edata);
+        jb(fault(code, 0, kOverflow, next), T_NEAR);
+      }
+      break;
+    }
+    case vcode::END:
+    case vcode::ENDM: {
+      if (d.op == vcode::ENDM) {
+        Reg32 s = pop_reg();
+        movzx(r15d, s.cvt16());
+        release(Value{false, s.getIdx(), 0});
+      }
+      Reg32 f = pop_reg();
+      Reg32 r = pop_reg();
+      lea(r14d, ptr[f + f]);
+      movzx(r14d, r14w);
+      movzx(eax, r.cvt16());
+      release(Value{false, f.getIdx(), 0});
+      release(Value{false, r.getIdx(), 0});
+      keep(t_.kept[i]);
+      sync_sp();
+      drop();
+      ret();
+      break;
+    }
+    case vcode::POP: {
+      Value v = vpop();
+      if (v.imm)
+        mov(ebp, v.v);
+      else
+        movzx(ebp, Reg32(v.reg).cvt16());
+      release(v);
+      break;
+    }
+    case vcode::DUP: {
+      Value v = peek();
+      if (v.imm) {
+        push_imm(v.v);
+      } else {
+        Reg32 r = take();
+        mov(r, Reg32(v.reg));
+        push_reg(r);
+      }
+      break;
+    }
+    case vcode::SWAP: {
+      Value b = vpop();
+      Value x = vpop();
+      vpush(b);
+      vpush(x);
+      break;
+    }
+    case vcode::STACK:
+      drop();
+      sp_delta_ = static_cast<int16_t>(sp_delta_ - 2 * a);
+      sync_sp();
+      cmp(r13w, m_.edata);
+      jb(fault(code, a, kOverflow, next), T_NEAR);
+      break;
+    case vcode::CLEAN: {
+      pop_words(a);
+      Reg32 r = take();
+      mov(r, ebp);
+      push_reg(r);
+      break;
+    }
+    case vcode::NEG:
+    case vcode::BNOT:
+    case vcode::LNOT: {
+      Reg32 r = pop_reg();
+      if (d.op == vcode::NEG) neg(r);
+      if (d.op == vcode::BNOT) not_(r);
+      if (d.op == vcode::LNOT) {
+        // −1 when the word is 0: the borrow of 0 − 1.
+        cmp(r.cvt16(), 1);
+        sbb(r, r);
+      }
+      push_reg(r);
+      break;
+    }
+    case vcode::DIV:
+    case vcode::UDIV:
+    case vcode::MOD: divide(d.op, next); break;
+    case vcode::MUL:
+    case vcode::UMUL:
+    case vcode::ADD:
+    case vcode::SUB:
+    case vcode::BAND:
+    case vcode::BOR:
+    case vcode::BXOR:
+    case vcode::BSHL:
+    case vcode::BSHR:
+    case vcode::EQU:
+    case vcode::NEQU:
+    case vcode::LESS:
+    case vcode::GRTR:
+    case vcode::LTEQ:
+    case vcode::GTEQ:
+    case vcode::ULESS:
+    case vcode::UGRTR:
+    case vcode::ULTEQ:
+    case vcode::UGTEQ:
+    case vcode::NORM:
+    case vcode::NORMB: binary(d.op); break;
+    case vcode::LDG: {
+      Reg32 r = take();
+      movzx(r, word[rbx + global(a)]);
+      push_reg(r);
+      break;
+    }
+    case vcode::LDGV:
+    case vcode::LDLAB:
+    case vcode::NUM: push_imm(a); break;
+    case vcode::LDL: {
+      local_address(a);
+      Reg32 r = take();
+      movzx(r, word[rbx + rax]);
+      push_reg(r);
+      break;
+    }
+    case vcode::LDLV: {
+      Reg32 r = take();
+      lea(r, ptr[r14 - 2 * static_cast<int32_t>(a)]);
+      push_reg(r);
+      break;
+    }
+    case vcode::LDI: {
+      instance_address(a);
+      Reg32 r = take();
+      movzx(r, word[rbx + rax]);
+      push_reg(r);
+      break;
+    }
+    case vcode::LDIV: {
+      Reg32 r = take();
+      lea(r, ptr[r15 + 2 * static_cast<int32_t>(a)]);
+      push_reg(r);
+      break;
+    }
+    case vcode::SELF: {
+      Reg32 r = take();
+      mov(r, r15d);
+      push_reg(r);
+      break;
+    }
+    case vcode::DEREF:
+    case vcode::DREFB: {
+      Value b = vpop();
+      Reg32 x = pop_reg();
+      bool word_load = d.op == vcode::DEREF;
+      if (b.imm)
+        lea(eax, ptr[x + (word_load ? 2 : 1) * b.v]);
+      else
+        lea(eax, ptr[x + Reg32(b.reg) * (word_load ? 2 : 1)]);
+      release(b);
+      if (word_load) {
+        and_(eax, 0xFFFE);
+        movzx(x, word[rbx + rax]);
+      } else {
+        movzx(eax, ax);
+        movzx(x, byte[rbx + rax]);
+      }
+      push_reg(x);
+      break;
+    }
+    case vcode::SAVG:
+    case vcode::SAVL:
+    case vcode::SAVI: {
+      Value v = vpop();
+      Xbyak::Address at = word[rbx + global(a)];
+      if (d.op == vcode::SAVL) {
+        local_address(a);
+        at = word[rbx + rax];
+      } else if (d.op == vcode::SAVI) {
+        instance_address(a);
+        at = word[rbx + rax];
+      }
+      if (v.imm)
+        mov(at, v.v);
+      else
+        mov(at, Reg32(v.reg).cvt16());
+      release(v);
+      drop();  // the store may have reached a copied word
+      break;
+    }
+    case vcode::STORE:
+    case vcode::STORB: {
+      Value b = vpop();
+      Value x = vpop();
+      if (x.imm)
+        mov(eax, d.op == vcode::STORE ? x.v & 0xFFFE : x.v);
+      else if (d.op == vcode::STORE)
+        lea(eax, ptr[Reg32(x.reg)]), and_(eax, 0xFFFE);
+      else
+        movzx(eax, Reg32(x.reg).cvt16());
+      release(x);
+      if (d.op == vcode::STORE) {
+        if (b.imm)
+          mov(word[rbx + rax], b.v);
+        else
+          mov(word[rbx + rax], Reg32(b.reg).cvt16());
+      } else {
+        if (b.imm)
+          mov(byte[rbx + rax], static_cast<uint8_t>(b.v));
+        else
+          mov(byte[rbx + rax], Reg32(b.reg).cvt8());
+      }
+      release(b);
+      drop();
+      break;
+    }
+    case vcode::BRF:
+    case vcode::BRT:
+    case vcode::NBRF:
+    case vcode::NBRT: {
+      bool keep_word = d.op == vcode::NBRF || d.op == vcode::NBRT;
+      bool on_zero = d.op == vcode::BRF || d.op == vcode::NBRF;
+      Value v = keep_word ? peek() : vpop();
+      sync_sp();
+      int target = t_.at(a);
+      if (v.imm) {
+        if ((v.v == 0) == on_zero) jump_to(a, a);
+      } else {
+        test(Reg32(v.reg).cvt16(), Reg32(v.reg).cvt16());
+        Label& to = target >= 0 ? labels_[target] : stub(Stub::HandOver, a, a);
+        if (on_zero)
+          jz(to, T_NEAR);
+        else
+          jnz(to, T_NEAR);
+      }
+      if (!keep_word) release(v);
+      break;
+    }
+    case vcode::JUMP: jump_to(a, a); break;
+    case vcode::UNEXT:
+    case vcode::DNEXT: {
+      Value b = vpop();
+      Reg32 x = pop_reg();
+      sync_sp();
+      if (b.imm)
+        cmp(x.cvt16(), b.v);
+      else
+        cmp(x.cvt16(), Reg32(b.reg).cvt16());
+      release(b);
+      release(Value{false, x.getIdx(), 0});
+      int target = t_.at(a);
+      Label& to = target >= 0 ? labels_[target] : stub(Stub::HandOver, a, a);
+      if (d.op == vcode::UNEXT)
+        jge(to, T_NEAR);
+      else
+        jle(to, T_NEAR);
+      break;
+    }
+    case vcode::HALT:
+      sync_sp();
+      mov(CTXW(ip), next);
+      mov(dword[r12 + static_cast<int>(offsetof(Context, status))], static_cast<uint32_t>(a));
+      exit_with(kHalt);
+      break;
+    case vcode::CALL: {
+      push_imm(next);
+      sync_sp();
+      drop();
+      int target = t_.at(a);
+      if (target < 0) {
+        hand_over_at(a, a);
+        break;
+      }
+      Label& reset = stub(Stub::Reset, next);
+      stubs_.back()->target = target;
+      cmp(rsp, CTX(limit_rsp));
+      jb(reset, T_NEAR);
+      call(labels_[target]);
+      after_call(next);
+      break;
+    }
+    case vcode::CALR: {
+      Reg32 p = pop_reg();
+      push_imm(next);
+      keep(t_.kept[i]);
+      sync_sp();
+      drop();
+      movzx(eax, p.cvt16());
+      release(Value{false, p.getIdx(), 0});
+      mov(rcx, CTX(entries));
+      mov(rcx, ptr[rcx + rax * 8]);
+      test(rcx, rcx);
+      jz(hand_over_eax_, T_NEAR);
+      Label deep, called;
+      cmp(rsp, CTX(limit_rsp));
+      jb(deep, T_NEAR);
+      call(rcx);
+      jmp(called, T_NEAR);
+      L(deep);
+      mov(rsp, CTX(base_rsp));
+      lea(rdx, ptr[rip + bottom_]);
+      push(rdx);
+      jmp(rcx);
+      L(called);
+      after_call(next);
+      break;
+    }
+    case vcode::CALX:
+      sync_sp();
+      jmp(fault(code, a, kExternal, next), T_NEAR);
+      break;
+    case vcode::ICALX:
+      sync_sp();
+      jmp(fault(code, a, kExternalInterface, next), T_NEAR);
+      break;
+    case vcode::SYS: call_helper(&sys, a, next); break;
+    case vcode::ICALL: call_helper(&icall, a, next); break;
+    case vcode::INCG:
+    case vcode::INCI:
+    case vcode::INCL: {
+      Xbyak::Address at = word[rbx + global(a)];
+      if (d.op == vcode::INCL) {
+        local_address(a);
+        at = word[rbx + rax];
+      } else if (d.op == vcode::INCI) {
+        instance_address(a);
+        at = word[rbx + rax];
+      }
+      add(at, d.b);
+      drop();
+      break;
+    }
+    default: hand_over_at(d.addr, t_.kept[i]); break;
+  }
+}
+
+class Compiled {
+ public:
+  Compiled(const Machine& m, const Translation& t)
+      : gen_(m, t, 4096 + 160 * t.code.size() + 64 * 1024), entries_(kAddresses, nullptr) {}
+
+  bool build() {
+    try {
+      gen_.compile();
+      gen_.readyRE();
+      gen_.setProtectModeRE();  // writable while it was written, executable from now on
+    } catch (const Xbyak::Error&) {
+      return false;
+    }
+    return true;
+  }
+  void fill_entries(const Translation& t) {
+    size_t k = 0;
+    for (size_t i = 0; i < t.code.size(); ++i)
+      if (t.has(static_cast<int>(i), kEntry))
+        entries_[t.code[i].addr] = const_cast<void*>(gen_.entry_points()[k++]);
+  }
+  uint32_t enter(Context& c) {
+    c.entries = entries_.data();
+    auto f = reinterpret_cast<uint32_t (*)(Context*, const void*)>(const_cast<uint8_t*>(gen_.enter_stub()));
+    return f(&c, gen_.start());
+  }
+
+ private:
+  Compiler gen_;
+  std::vector<void*> entries_;
+};
+
+}  // namespace
+
+void run(Machine& m, const Translation& t) {
+  auto code = std::make_unique<Compiled>(m, t);
+  if (!code->build()) return;
+  code->fill_entries(t);
+  std::exception_ptr thrown;
+  Context c{};
+  c.m = &m;
+  c.data = m.data;
+  c.thrown = &thrown;
+  c.ip = m.regs.ip;
+  c.sp = m.regs.sp;
+  c.fp = m.regs.fp;
+  c.rr = m.regs.rr;
+  c.self = m.regs.self;
+#ifdef VEK_FUZZ
+  c.budget = &m.budget;
+#endif
+  uint32_t why = code->enter(c);
+  code.reset();
+  sync_in(m, c);
+  switch (why) {
+    case kHalt: m.leave(c.status);
+    case kFault: m.code = {c.cur, c.cur_a, 0}; m.fault(kMessages[c.message]);
+    case kThrown: std::rethrow_exception(thrown);
+    default: interpret(m, c.kept);
+  }
+}
+
+}  // namespace vek::vm::jit
