@@ -12,7 +12,10 @@
 #include "vcode/vcode.h"
 
 #ifdef VKX_COUNT_INSTRUCTIONS
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 #endif
 
 namespace vek::vm {
@@ -50,11 +53,39 @@ inline uint16_t truth(bool t) { return t ? 0xFFFF : 0; }
 
 #ifdef VKX_COUNT_INSTRUCTIONS
 // Instrumented builds only (the benchmark counts instructions with one).
+// With VKX_COUNT_PAIRS set it also lists the most frequent instructions and
+// pairs of instructions, for choosing what the engines should do best.
 uint64_t executed = 0;
+uint64_t pairs[256][256];
+uint8_t last_op = 0;
 void print_count(Machine&) {
   std::fprintf(stderr, "vkx: %llu instructions\n", static_cast<unsigned long long>(executed));
+  if (!std::getenv("VKX_COUNT_PAIRS")) return;
+  struct Row {
+    uint64_t n;
+    int a, b;
+  };
+  std::vector<Row> ops, twos;
+  for (int a = 0; a < 256; ++a) {
+    uint64_t sum = 0;
+    for (int b = 0; b < 256; ++b) {
+      sum += pairs[b][a];
+      if (pairs[a][b]) twos.push_back({pairs[a][b], a, b});
+    }
+    if (sum) ops.push_back({sum, a, -1});
+  }
+  auto by_count = [](const Row& x, const Row& y) { return x.n > y.n; };
+  std::sort(ops.begin(), ops.end(), by_count);
+  std::sort(twos.begin(), twos.end(), by_count);
+  auto name = [](int op) {
+    return vcode::valid(static_cast<uint8_t>(op)) ? vcode::kTable[op & 0x7F].name : "?";
+  };
+  for (size_t i = 0; i < ops.size() && i < 40; ++i)
+    std::fprintf(stderr, "%6.2f%% %s\n", 100.0 * ops[i].n / executed, name(ops[i].a));
+  for (size_t i = 0; i < twos.size() && i < 40; ++i)
+    std::fprintf(stderr, "%6.2f%% %s %s\n", 100.0 * twos[i].n / executed, name(twos[i].a), name(twos[i].b));
 }
-#define VKX_COUNT() ++executed
+#define VKX_COUNT() (++executed, ++pairs[last_op][*ip], last_op = *ip)
 #elif defined(VEK_FUZZ)
 // The fuzz build: a program that runs out of its budget ends as by HALT.
 #define VKX_COUNT()        \

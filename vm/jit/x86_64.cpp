@@ -30,6 +30,8 @@
 #include <xbyak/xbyak.h>
 
 #include "vcode/vcode.h"
+#include "vm/core_services.h"
+#include "vm/extension.h"
 #include "vm/interpreter.h"
 #include "vm/jit/jit.h"
 #include "vm/machine.h"
@@ -46,12 +48,18 @@ using Xbyak::Reg32;
 enum Exit : uint32_t { kHalt, kFault, kHandOver, kThrown };
 
 const char* const kMessages[] = {
-    "divide by zero",
-    "stack overflow",
-    "call to external procedure",
-    "call to external interface",
+    "divide by zero",      "stack overflow",     "call to external procedure",  "call to external interface",
+    "undefined primitive", "bad interface call", "too many arguments in ICALL",
 };
-enum Message : uint16_t { kDivide, kOverflow, kExternal, kExternalInterface };
+enum Message : uint16_t {
+  kDivide,
+  kOverflow,
+  kExternal,
+  kExternalInterface,
+  kUndefinedPrimitive,
+  kBadInterface,
+  kTooManyArguments,  // with the interface's name (cur_a is its ID)
+};
 
 // What the code and the C++ side share; r12 points to it.
 struct Context {
@@ -77,23 +85,18 @@ constexpr uint64_t kNativeRoom = 1 << 20;
 
 void sync_in(Machine& m, const Context& c) { m.regs = {c.ip, c.sp, c.fp, c.rr, c.self}; }
 
-// ICALL and SYS from the code. They return 0, or 1 when the run ended
-// inside (the fuzz build's end of a run, an exception of an extension),
-// which the code passes back to run().
-uint32_t do_call(Context* c, uint16_t n, bool interface) {
-  Machine& m = *c->m;
-  sync_in(m, *c);
-  m.code = {static_cast<uint8_t>((interface ? vcode::ICALL : vcode::SYS) | vcode::kHasOperands), n, 0};
+// An extension procedure called from the code with the arguments it built
+// on the native stack. The result is the procedure's, or bit 32 set when
+// the run ended inside (the fuzz build's end of a run, an exception of an
+// extension), which the code passes back to run().
+uint64_t invoke(Context* c, Procedure proc, const Arg* args) {
   try {
-    c->rr = interface ? call_interface(m, n) : call_primitive(m, n);
-    return 0;
+    return static_cast<uint32_t>(proc(*c->m, args));
   } catch (...) {
     *c->thrown = std::current_exception();
-    return 1;
+    return uint64_t{1} << 32;
   }
 }
-uint32_t icall(Context* c, uint32_t id) { return do_call(c, static_cast<uint16_t>(id), true); }
-uint32_t sys(Context* c, uint32_t n) { return do_call(c, static_cast<uint16_t>(n), false); }
 
 constexpr int kCacheRegs[] = {Xbyak::Operand::ESI, Xbyak::Operand::EDI,  Xbyak::Operand::R8D,
                               Xbyak::Operand::R9D, Xbyak::Operand::R10D, Xbyak::Operand::R11D};
@@ -104,6 +107,10 @@ struct Value {
   int reg = 0;
   uint16_t v = 0;
 };
+
+// 16-bit and 8-bit immediates as Xbyak takes them: sign-extended.
+uint64_t w16(uint32_t v) { return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int16_t>(v))); }
+uint64_t w8(uint32_t v) { return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int8_t>(v))); }
 
 #define CTX(field) ptr[r12 + static_cast<int>(offsetof(Context, field))]
 #define CTXW(field) word[r12 + static_cast<int>(offsetof(Context, field))]
@@ -146,8 +153,7 @@ class Compiler : public Xbyak::CodeGenerator {
     cache_.clear();
   }
   void sync_sp() {
-    if (sp_delta_ > 0) add(r13w, sp_delta_);
-    if (sp_delta_ < 0) sub(r13w, -sp_delta_);
+    if (sp_delta_ != 0) add(r13w, w16(static_cast<uint32_t>(sp_delta_)));
     sp_delta_ = 0;
   }
   void vpush(const Value& v);
@@ -174,12 +180,13 @@ class Compiler : public Xbyak::CodeGenerator {
   void hand_over_at(uint16_t addr, int32_t kept);
   void jump_to(uint16_t addr, int32_t kept);
   void keep(int32_t value) {
-    if (value >= 0) mov(CTXW(kept), static_cast<uint32_t>(value));
+    if (value >= 0) mov(CTXW(kept), w16(static_cast<uint32_t>(value)));
   }
   void compare(uint8_t op, const Value& a, const Value& b);
   void binary(uint8_t op);
   void divide(uint8_t op, uint16_t next);
-  void call_helper(uint32_t (*helper)(Context*, uint32_t), uint16_t operand, uint16_t next);
+  void call_procedure(Procedure proc, uint16_t argc, uint16_t mask, uint16_t next);
+  void interface_call(uint8_t op, uint16_t n, uint16_t next);
   void after_call(uint16_t next);
   void exit_with(Exit why) {
     mov(eax, why);
@@ -215,7 +222,7 @@ void Compiler::vpush(const Value& v) {
   sp_delta_ -= 2;
   sync_sp();
   if (v.imm)
-    mov(word[rbx + r13], v.v);
+    mov(word[rbx + r13], w16(v.v));
   else
     mov(word[rbx + r13], Reg32(v.reg).cvt16());
   cache_.insert(cache_.begin(), v);
@@ -405,19 +412,18 @@ void Compiler::emit_stubs() {
   for (auto& p : stubs_) {
     Stub& s = *p;
     L(s.label);
-    if (s.sp_delta > 0) add(r13w, s.sp_delta);
-    if (s.sp_delta < 0) sub(r13w, -s.sp_delta);
+    if (s.sp_delta != 0) add(r13w, w16(static_cast<uint32_t>(s.sp_delta)));
     switch (s.kind) {
       case Stub::Fault:
-        mov(CTXW(ip), s.ip);
-        mov(CTXW(cur_a), s.cur_a);
-        mov(byte[r12 + static_cast<int>(offsetof(Context, cur))], s.cur);
-        mov(CTXW(message), s.message);
+        mov(CTXW(ip), w16(s.ip));
+        mov(CTXW(cur_a), w16(s.cur_a));
+        mov(byte[r12 + static_cast<int>(offsetof(Context, cur))], w8(s.cur));
+        mov(CTXW(message), w16(s.message));
         exit_with(kFault);
         break;
       case Stub::HandOver:
-        mov(CTXW(ip), s.ip);
-        if (s.kept >= 0) mov(CTXW(kept), static_cast<uint32_t>(s.kept));
+        mov(CTXW(ip), w16(s.ip));
+        if (s.kept >= 0) mov(CTXW(kept), w16(static_cast<uint32_t>(s.kept)));
         exit_with(kHandOver);
         break;
       case Stub::Reset:
@@ -433,7 +439,7 @@ void Compiler::emit_stubs() {
 void Compiler::compare(uint8_t op, const Value& a, const Value& b) {
   Reg32 ra = Reg32(a.reg);
   if (b.imm)
-    cmp(ra.cvt16(), b.v);
+    cmp(ra.cvt16(), w16(b.v));
   else
     cmp(ra.cvt16(), Reg32(b.reg).cvt16());
   switch (op) {
@@ -544,29 +550,74 @@ void Compiler::divide(uint8_t op, uint16_t next) {
   push_reg(r);
 }
 
-// The registers to the context, the helper called on an aligned native
-// stack, RR from the context; a run that ended inside leaves the code.
-void Compiler::call_helper(uint32_t (*helper)(Context*, uint32_t), uint16_t operand, uint16_t next) {
+// SYS and ICALL: the faults are known when the code is compiled, since the
+// loader has bound every interface for good.
+void Compiler::interface_call(uint8_t op, uint16_t n, uint16_t next) {
+  const uint8_t code = static_cast<uint8_t>(op | vcode::kHasOperands);
   sync_sp();
+  if (op == vcode::SYS) {
+    if (n >= kPrimitives) {
+      jmp(fault(code, n, kUndefinedPrimitive, next), T_NEAR);
+      return;
+    }
+    const Primitive& p = kPrimitiveTable[n];
+    call_procedure(p.proc, p.argc, p.mask, next);
+    return;
+  }
+  if (n >= kInterfaces || !m_.interfaces[n].named) {
+    jmp(fault(code, n, kBadInterface, next), T_NEAR);
+    return;
+  }
+  const Interface& e = m_.interfaces[n];
+  if (e.argc > kMaxArgs) {
+    jmp(fault(code, n, kTooManyArguments, next), T_NEAR);
+    return;
+  }
+  call_procedure(e.proc, e.argc, e.mask, next);
+}
+
+// The arguments as the interpreter gathers them (argument i of k is the
+// stack word k − i above the top; those beyond k are 0), built on an
+// aligned native stack, and the procedure called through invoke().
+void Compiler::call_procedure(Procedure proc, uint16_t argc, uint16_t mask, uint16_t next) {
+  static_assert(sizeof(Arg) == 16 && offsetof(Arg, n) == 0 && offsetof(Arg, ref) == 8);
   drop();
-  mov(CTXW(ip), next);
-  mov(CTXW(sp), r13w);
-  mov(CTXW(fp), r14w);
-  mov(CTXW(self), r15w);
-  mov(CTXW(rr), bp);
-  mov(rdi, r12);
-  mov(esi, operand);
   mov(CTX(saved_rsp), rsp);
   and_(rsp, -16);
-  mov(rax, reinterpret_cast<size_t>(helper));
+  sub(rsp, 16 * kMaxArgs);
+  pxor(xmm0, xmm0);
+  for (unsigned i = 0; i < kMaxArgs; ++i) {
+    const int at = static_cast<int>(16 * i);
+    if (i >= argc) {
+      movaps(ptr[rsp + at], xmm0);
+      continue;
+    }
+    lea(eax, ptr[r13 + 2 * (argc - i)]);
+    movzx(eax, ax);
+    if (mask >> i & 1) {
+      movzx(eax, word[rbx + rax]);
+      mov(dword[rsp + at], eax);
+      lea(rcx, ptr[rbx + rax]);
+      mov(ptr[rsp + at + 8], rcx);
+    } else {
+      movsx(eax, word[rbx + rax]);
+      mov(dword[rsp + at], eax);
+      mov(qword[rsp + at + 8], 0);
+    }
+  }
+  mov(rdi, r12);
+  mov(rsi, reinterpret_cast<size_t>(proc));
+  mov(rdx, rsp);
+  mov(rax, reinterpret_cast<size_t>(&invoke));
   call(rax);
   mov(rsp, CTX(saved_rsp));
   Label ok;
-  test(eax, eax);
-  jz(ok, T_NEAR);
+  bt(rax, 32);
+  jnc(ok, T_NEAR);
+  mov(CTXW(ip), w16(next));
   exit_with(kThrown);
   L(ok);
-  movzx(ebp, CTXW(rr));
+  movzx(ebp, ax);
 }
 
 // After a native call: eax holds the address the return took from the
@@ -581,7 +632,7 @@ void Compiler::instruction(int i) {
   const uint16_t a = d.a;
   const uint16_t next = d.next;
   const uint8_t code = static_cast<uint8_t>(d.op | (d.next - d.addr > 1 ? vcode::kHasOperands : 0));
-  if (t_.has(i, kKeepOperand)) mov(CTXW(kept), a);
+  if (t_.has(i, kKeepOperand)) mov(CTXW(kept), w16(a));
   switch (d.op) {
     case vcode::GLUE:
     case vcode::LINE: break;
@@ -602,7 +653,7 @@ void Compiler::instruction(int i) {
       }
       // Procedure entry checks the stack as STACK does.
       if (m_.edata > 0) {
-        cmp(r13w, m_.edata);
+        cmp(r13w, w16(m_.edata));
         jb(fault(code, 0, kOverflow, next), T_NEAR);
       }
       break;
@@ -658,7 +709,7 @@ void Compiler::instruction(int i) {
       drop();
       sp_delta_ = static_cast<int16_t>(sp_delta_ - 2 * a);
       sync_sp();
-      cmp(r13w, m_.edata);
+      cmp(r13w, w16(m_.edata));
       jb(fault(code, a, kOverflow, next), T_NEAR);
       break;
     case vcode::CLEAN: {
@@ -780,7 +831,7 @@ void Compiler::instruction(int i) {
         at = word[rbx + rax];
       }
       if (v.imm)
-        mov(at, v.v);
+        mov(at, w16(v.v));
       else
         mov(at, Reg32(v.reg).cvt16());
       release(v);
@@ -800,12 +851,12 @@ void Compiler::instruction(int i) {
       release(x);
       if (d.op == vcode::STORE) {
         if (b.imm)
-          mov(word[rbx + rax], b.v);
+          mov(word[rbx + rax], w16(b.v));
         else
           mov(word[rbx + rax], Reg32(b.reg).cvt16());
       } else {
         if (b.imm)
-          mov(byte[rbx + rax], static_cast<uint8_t>(b.v));
+          mov(byte[rbx + rax], w8(b.v));
         else
           mov(byte[rbx + rax], Reg32(b.reg).cvt8());
       }
@@ -842,7 +893,7 @@ void Compiler::instruction(int i) {
       Reg32 x = pop_reg();
       sync_sp();
       if (b.imm)
-        cmp(x.cvt16(), b.v);
+        cmp(x.cvt16(), w16(b.v));
       else
         cmp(x.cvt16(), Reg32(b.reg).cvt16());
       release(b);
@@ -857,7 +908,7 @@ void Compiler::instruction(int i) {
     }
     case vcode::HALT:
       sync_sp();
-      mov(CTXW(ip), next);
+      mov(CTXW(ip), w16(next));
       mov(dword[r12 + static_cast<int>(offsetof(Context, status))], static_cast<uint32_t>(a));
       exit_with(kHalt);
       break;
@@ -912,8 +963,8 @@ void Compiler::instruction(int i) {
       sync_sp();
       jmp(fault(code, a, kExternalInterface, next), T_NEAR);
       break;
-    case vcode::SYS: call_helper(&sys, a, next); break;
-    case vcode::ICALL: call_helper(&icall, a, next); break;
+    case vcode::SYS:
+    case vcode::ICALL: interface_call(d.op, a, next); break;
     case vcode::INCG:
     case vcode::INCI:
     case vcode::INCL: {
@@ -925,7 +976,7 @@ void Compiler::instruction(int i) {
         instance_address(a);
         at = word[rbx + rax];
       }
-      add(at, d.b);
+      add(at, w16(d.b));
       drop();
       break;
     }
@@ -989,7 +1040,10 @@ void run(Machine& m, const Translation& t) {
   sync_in(m, c);
   switch (why) {
     case kHalt: m.leave(c.status);
-    case kFault: m.code = {c.cur, c.cur_a, 0}; m.fault(kMessages[c.message]);
+    case kFault:
+      m.code = {c.cur, c.cur_a, 0};
+      if (c.message == kTooManyArguments) m.fault(kMessages[c.message], m.interfaces[c.cur_a].view());
+      m.fault(kMessages[c.message]);
     case kThrown: std::rethrow_exception(thrown);
     default: interpret(m, c.kept);
   }
