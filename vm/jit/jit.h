@@ -16,4 +16,8 @@ namespace vek::vm::jit {
 // before anything ran.
 void run(Machine& m, const Translation& t);
 
+// Whether the text compiles, for the tests: run() would not fall back to
+// the interpreter for it.
+bool compiles(const Machine& m, const Translation& t);
+
 }  // namespace vek::vm::jit

@@ -1018,6 +1018,8 @@ class Compiled {
 
 }  // namespace
 
+bool compiles(const Machine& m, const Translation& t) { return std::make_unique<Compiled>(m, t)->build(); }
+
 void run(Machine& m, const Translation& t) {
   auto code = std::make_unique<Compiled>(m, t);
   if (!code->build()) return;
