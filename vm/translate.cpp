@@ -38,6 +38,48 @@ bool falls_through(uint8_t op) {
   }
 }
 
+// Stack words an instruction leaves minus those it takes, as seen by the
+// instruction after it (a call returns with the stack as it found it).
+int effect(uint8_t op, uint16_t a) {
+  switch (op) {
+    case vcode::DUP:
+    case vcode::LDG:
+    case vcode::LDGV:
+    case vcode::LDL:
+    case vcode::LDLV:
+    case vcode::LDI:
+    case vcode::LDIV:
+    case vcode::LDLAB:
+    case vcode::NUM:
+    case vcode::SELF: return 1;
+    case vcode::STORE:
+    case vcode::STORB:
+    case vcode::UNEXT:
+    case vcode::DNEXT: return -2;
+    case vcode::STACK: return static_cast<int16_t>(a);
+    case vcode::CLEAN: return 1 - a;
+    case vcode::GLUE:
+    case vcode::LINE:
+    case vcode::NEG:
+    case vcode::LNOT:
+    case vcode::BNOT:
+    case vcode::SWAP:
+    case vcode::NBRF:
+    case vcode::NBRT:
+    case vcode::JUMP:
+    case vcode::CALL:
+    case vcode::SYS:
+    case vcode::ICALL:
+    case vcode::INCG:
+    case vcode::INCI:
+    case vcode::INCL: return 0;
+    default: return -1;  // the binary operators, stores, POP, BRF, BRT, CALR
+  }
+}
+
+// Heights beyond this many words are left to the loose code.
+constexpr int32_t kMaxHeight = 900;
+
 int32_t join(int32_t a, int32_t b) {
   if (a == kUnreached) return b;
   if (b == kUnreached || a == b) return a;
@@ -124,6 +166,44 @@ Translation translate(const Machine& m, bool keep_at_leaders) {
     if (is_branch(d.op) && target(i) >= 0) arrive(target(i), out);
   }
 
+  // The height forward from address 0 and from every HDR and MHDR; where
+  // ways meet with two heights, or with one out of range, it is loose from
+  // there on.
+  constexpr int32_t kNone = INT32_MAX;
+  t.height.assign(n, kNone);
+  auto reach = [&](int i, int32_t h) {
+    if (i < 0 || i >= n) return;
+    int32_t& at = t.height[i];
+    int32_t j = at == kNone ? h : at == h ? h : kLoose;
+    if (j != kLoose && (j > kMaxHeight || j < -kMaxHeight)) j = kLoose;
+    if (j != at) {
+      at = j;
+      work.push_back(i);
+    }
+  };
+  if (n > 0) reach(0, 0);
+  for (int i = 0; i < n; ++i)
+    if (t.code[i].op == vcode::HDR || t.code[i].op == vcode::MHDR) reach(i, kLoose);
+  while (!work.empty()) {
+    int i = work.back();
+    work.pop_back();
+    const Decoded& d = t.code[i];
+    int32_t h = t.height[i];
+    int32_t out = d.op == vcode::HDR ? 0 : d.op == vcode::MHDR ? 1 : h == kLoose ? kLoose : h + effect(d.op, d.a);
+    if (falls_through(d.op)) reach(i + 1, out);
+    if (d.op == vcode::CALL) {
+      reach(i + 1, out);
+      // A callee without HDR runs on the caller's stack, return address and all.
+      const int c = target(i);
+      if (c >= 0 && t.code[c].op != vcode::HDR && t.code[c].op != vcode::MHDR) reach(c, h == kLoose ? kLoose : h + 1);
+    } else if (is_branch(d.op)) {
+      reach(target(i), out);
+    }
+    if (d.op == vcode::CALR) reach(i + 1, out);
+  }
+  for (int32_t& h : t.height)
+    if (h == kNone) h = kLoose;
+
   // Where a held value is needed (a return or CALR, which may end up in the
   // interpreter, and with keep_at_leaders every leader), the last
   // instructions with operands on every static way there keep theirs at
@@ -131,7 +211,9 @@ Translation translate(const Machine& m, bool keep_at_leaders) {
   // its number before it jumps.
   std::vector<bool> visited(n, false);
   for (int p = 0; p < n; ++p) {
-    bool needed = jumps_anywhere(t.code[p].op) || (keep_at_leaders && t.flags[p] & kLeader);
+    const uint8_t op = t.code[p].op;
+    bool needed = jumps_anywhere(op) || op == vcode::HDR || op == vcode::MHDR ||
+                  (keep_at_leaders && t.flags[p] & kLeader);
     if (!needed || t.kept[p] != kHeld || visited[p]) continue;
     work.assign(1, p);
     visited[p] = true;

@@ -4,6 +4,7 @@
 // report's kept operand is at each instruction.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,7 @@ enum InsnFlag : uint8_t {
 // first operand of the last instruction executed that had one. Where that
 // is not one number for every way of getting there, it is held at run time.
 inline constexpr int32_t kHeld = -1;
+inline constexpr int32_t kLoose = INT32_MIN;
 
 struct Translation {
   // False when the text holds a byte that no engine but the interpreter
@@ -42,6 +44,10 @@ struct Translation {
   std::vector<uint8_t> flags;
   // The kept operand on arrival at each instruction: the number, or kHeld.
   std::vector<int32_t> kept;
+  // Words on the stack of the current frame on arrival (FP − SP, halved),
+  // where every static way there agrees, or kLoose. A procedure body starts
+  // at 0 after HDR, at 1 after MHDR; the run starts at 0 (SP = FP).
+  std::vector<int32_t> height;
 
   int at(uint16_t addr) const { return index[addr]; }
   bool has(int i, InsnFlag f) const { return flags[i] & f; }

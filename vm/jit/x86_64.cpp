@@ -79,6 +79,11 @@ struct Context {
   std::exception_ptr* thrown;
 };
 
+// Framed code runs with FP in [kWindowLow, kWindowHigh], so that its
+// frame is reached by direct offsets from FP without a wrap.
+constexpr int32_t kWindowLow = 2048;
+constexpr int32_t kWindowHigh = static_cast<int32_t>(kSpace);
+
 // Native return addresses the code may stack before it starts again from
 // the bottom: far more than the Vcode stack holds frames.
 constexpr uint64_t kNativeRoom = 1 << 20;
@@ -132,7 +137,9 @@ class Compiler : public Xbyak::CodeGenerator {
     enum Kind { Fault, HandOver, Reset } kind;
     uint16_t ip;   // the IP the report or the interpreter sees
     int32_t kept;  // HandOver: the kept operand to store, or kHeld
-    int sp_delta;  // bytes to add to r13 first
+    bool framed;        // SP is FP − 2h (else r13 plus sp_delta)
+    int h;
+    int sp_delta;
     uint8_t cur;   // Fault
     uint16_t cur_a;
     uint16_t message;
@@ -152,9 +159,49 @@ class Compiler : public Xbyak::CodeGenerator {
     for (const Value& v : cache_) release(v);
     cache_.clear();
   }
+  // Loose code keeps SP in r13, behind by sp_delta_ bytes; framed code
+  // knows it as FP − 2h and leaves r13 alone.
   void sync_sp() {
+    if (framed_) return;
     if (sp_delta_ != 0) add(r13w, w16(static_cast<uint32_t>(sp_delta_)));
     sp_delta_ = 0;
+  }
+  // r13 := SP, for code that reads it: calls, returns, exits, loose code.
+  void materialize() {
+    if (!framed_) return sync_sp();
+    lea(r13d, ptr[r14 - 2 * h_]);
+    movzx(r13d, r13w);
+  }
+  void go_loose() {
+    materialize();
+    framed_ = false;
+    sp_delta_ = 0;
+  }
+  bool framed(int i) const { return i >= 0 && t_.height[i] != kLoose; }
+  // Stack word k below the top in framed code.
+  Xbyak::Address slot(int k) { return word[rbx + r14 + 2 * (k - h_)]; }
+  // Whether FP + off reaches the word without wrapping when FP lies in the
+  // window that framed code keeps it in.
+  static bool direct(int32_t off) {
+    return off >= -kWindowLow && off <= static_cast<int32_t>(kAddresses) - kWindowHigh - 2;
+  }
+  // FP − 2n for the LDL family, as an address operand; eax is used when it
+  // must be computed.
+  Xbyak::Address local(uint16_t n) {
+    const int32_t off = -2 * static_cast<int16_t>(n);
+    if (framed_ && direct(off)) return word[rbx + r14 + off];
+    local_address(n);
+    return word[rbx + rax];
+  }
+  // Goes to `otherwise` unless FP lies in the window and SP is FP − 2h:
+  // the check where framed code is entered from elsewhere.
+  void check_frame(int32_t h, Label& otherwise) {
+    lea(eax, ptr[r14 - kWindowLow]);
+    cmp(eax, kWindowHigh - kWindowLow);
+    ja(otherwise, T_NEAR);
+    lea(eax, ptr[r14 - 2 * h]);
+    cmp(ax, r13w);
+    jne(otherwise, T_NEAR);
   }
   void vpush(const Value& v);
   void push_reg(const Reg32& r) { vpush(Value{false, r.getIdx(), 0}); }
@@ -199,7 +246,9 @@ class Compiler : public Xbyak::CodeGenerator {
   std::vector<std::unique_ptr<Stub>> stubs_;
   std::vector<Value> cache_;  // [0] is the top
   uint32_t busy_ = 0;
-  int sp_delta_ = 0;  // SP is r13 plus this
+  int sp_delta_ = 0;  // loose: SP is r13 plus this
+  bool framed_ = false;
+  int h_ = 0;  // framed: SP is FP − 2h_
   Label exit_, dispatch_, bottom_, hand_over_eax_;
   const void* start_ = nullptr;
   std::vector<const void*> entry_points_;
@@ -219,12 +268,18 @@ Reg32 Compiler::take() {
 }
 
 void Compiler::vpush(const Value& v) {
-  sp_delta_ -= 2;
-  sync_sp();
+  Xbyak::Address at = word[rbx + r13];
+  if (framed_) {
+    ++h_;
+    at = slot(0);
+  } else {
+    sp_delta_ -= 2;
+    sync_sp();
+  }
   if (v.imm)
-    mov(word[rbx + r13], w16(v.v));
+    mov(at, w16(v.v));
   else
-    mov(word[rbx + r13], Reg32(v.reg).cvt16());
+    mov(at, Reg32(v.reg).cvt16());
   cache_.insert(cache_.begin(), v);
   constexpr size_t kDepth = 8;
   if (cache_.size() > kDepth) {
@@ -237,13 +292,21 @@ Value Compiler::vpop() {
   if (!cache_.empty()) {
     Value v = cache_.front();
     cache_.erase(cache_.begin());
-    sp_delta_ += 2;
+    if (framed_)
+      --h_;
+    else
+      sp_delta_ += 2;
     return v;
   }
-  sync_sp();
   Reg32 r = take();
-  movzx(r, word[rbx + r13]);
-  sp_delta_ += 2;
+  if (framed_) {
+    movzx(r, slot(0));
+    --h_;
+  } else {
+    sync_sp();
+    movzx(r, word[rbx + r13]);
+    sp_delta_ += 2;
+  }
   return Value{false, r.getIdx(), 0};
 }
 
@@ -259,18 +322,17 @@ Value Compiler::peek() {
   if (cache_.empty()) {
     sync_sp();
     Reg32 r = take();
-    movzx(r, word[rbx + r13]);
+    movzx(r, framed_ ? slot(0) : word[rbx + r13]);
     cache_.push_back(Value{false, r.getIdx(), 0});
   }
   return cache_.front();
 }
 
 void Compiler::pop_words(uint32_t n) {
-  while (n > 0 && !cache_.empty()) {
-    release(cache_.front());
-    cache_.erase(cache_.begin());
-    sp_delta_ += 2;
-    --n;
+  drop();
+  if (framed_) {
+    h_ -= static_cast<int>(n);
+    return;
   }
   sp_delta_ += static_cast<int>(2 * (n & 0x7FFF));
   sp_delta_ = static_cast<int16_t>(sp_delta_);
@@ -282,6 +344,8 @@ Label& Compiler::stub(Stub::Kind kind, uint16_t ip, int32_t kept) {
   s->kind = kind;
   s->ip = ip;
   s->kept = kept;
+  s->framed = framed_;
+  s->h = h_;
   s->sp_delta = sp_delta_;
   stubs_.push_back(std::move(s));
   return stubs_.back()->label;
@@ -297,19 +361,16 @@ Label& Compiler::fault(uint8_t op, uint16_t a, uint16_t message, uint16_t ip) {
 }
 
 void Compiler::hand_over_at(uint16_t addr, int32_t kept) {
-  sync_sp();
   jmp(stub(Stub::HandOver, addr, kept), T_NEAR);
 }
 
 // A static jump: to the code of the target, or to the interpreter when the
 // target is no instruction of the decoded text.
 void Compiler::jump_to(uint16_t addr, int32_t kept) {
-  sync_sp();
   int i = t_.at(addr);
-  if (i >= 0)
-    jmp(labels_[i], T_NEAR);
-  else
-    hand_over_at(addr, kept);
+  if (i < 0) return hand_over_at(addr, kept);
+  if (!framed(i)) materialize();
+  jmp(labels_[i], T_NEAR);
 }
 
 void Compiler::prologue() {
@@ -374,10 +435,15 @@ void Compiler::compile() {
   const int n = static_cast<int>(t_.code.size());
   start_ = getCurr();
   for (int i = 0; i < n; ++i) {
+    const bool fr = framed(i);
     if (t_.has(i, kLeader)) {
-      sync_sp();
+      // Framed code meets only framed code or an HDR's frame here.
+      if (!fr) materialize();
       drop();
       L(labels_[i]);
+      framed_ = fr;
+      h_ = fr ? t_.height[i] : 0;
+      sp_delta_ = 0;
 #ifdef VEK_FUZZ
       // The budget: a straight run goes only when it fits, else the
       // interpreter counts it out.
@@ -393,6 +459,14 @@ void Compiler::compile() {
       sub(rdx, len);
       mov(ptr[rax], rdx);
 #endif
+    } else if (fr != framed_) {
+      if (fr) {  // the body after HDR or MHDR: its copies stay valid
+        sync_sp();
+        framed_ = true;
+        h_ = t_.height[i];
+      } else {
+        go_loose();
+      }
     }
     instruction(i);
   }
@@ -403,16 +477,32 @@ void Compiler::compile() {
   } else {
     hand_over_at(0, 0);
   }
+  // A dynamic arrival in framed code checks the frame first.
+  std::vector<Label> checked(n);
+  for (int i = 0; i < n; ++i) {
+    if (!t_.has(i, kEntry) || !framed(i)) continue;
+    L(checked[i]);
+    framed_ = false;
+    sp_delta_ = 0;
+    Label& otherwise = stub(Stub::HandOver, t_.code[i].addr);
+    check_frame(t_.height[i], otherwise);
+    jmp(labels_[i], T_NEAR);
+  }
   emit_stubs();
   for (int i = 0; i < n; ++i)
-    if (t_.has(i, kEntry)) entry_points_.push_back(labels_[i].getAddress());
+    if (t_.has(i, kEntry)) entry_points_.push_back((framed(i) ? checked[i] : labels_[i]).getAddress());
 }
 
 void Compiler::emit_stubs() {
   for (auto& p : stubs_) {
     Stub& s = *p;
     L(s.label);
-    if (s.sp_delta != 0) add(r13w, w16(static_cast<uint32_t>(s.sp_delta)));
+    if (s.framed) {
+      lea(r13d, ptr[r14 - 2 * s.h]);
+      movzx(r13d, r13w);
+    } else if (s.sp_delta != 0) {
+      add(r13w, w16(static_cast<uint32_t>(s.sp_delta)));
+    }
     switch (s.kind) {
       case Stub::Fault:
         mov(CTXW(ip), w16(s.ip));
@@ -592,15 +682,18 @@ void Compiler::call_procedure(Procedure proc, uint16_t argc, uint16_t mask, uint
       movaps(ptr[rsp + at], xmm0);
       continue;
     }
-    lea(eax, ptr[r13 + 2 * (argc - i)]);
-    movzx(eax, ax);
+    Xbyak::Address arg = framed_ ? slot(static_cast<int>(argc - i)) : word[rbx + rax];
+    if (!framed_) {
+      lea(eax, ptr[r13 + 2 * (argc - i)]);
+      movzx(eax, ax);
+    }
     if (mask >> i & 1) {
-      movzx(eax, word[rbx + rax]);
+      movzx(eax, arg);
       mov(dword[rsp + at], eax);
       lea(rcx, ptr[rbx + rax]);
       mov(ptr[rsp + at + 8], rcx);
     } else {
-      movsx(eax, word[rbx + rax]);
+      movsx(eax, arg);
       mov(dword[rsp + at], eax);
       mov(qword[rsp + at + 8], 0);
     }
@@ -614,6 +707,7 @@ void Compiler::call_procedure(Procedure proc, uint16_t argc, uint16_t mask, uint
   Label ok;
   bt(rax, 32);
   jnc(ok, T_NEAR);
+  materialize();
   mov(CTXW(ip), w16(next));
   exit_with(kThrown);
   L(ok);
@@ -625,6 +719,12 @@ void Compiler::call_procedure(Procedure proc, uint16_t argc, uint16_t mask, uint
 void Compiler::after_call(uint16_t next) {
   cmp(eax, next);
   jne(dispatch_, T_NEAR);
+  int i = t_.at(next);
+  if (framed(i)) {
+    framed_ = false;
+    sp_delta_ = 0;
+    check_frame(t_.height[i], stub(Stub::HandOver, next));
+  }
 }
 
 void Compiler::instruction(int i) {
@@ -656,6 +756,13 @@ void Compiler::instruction(int i) {
         cmp(r13w, w16(m_.edata));
         jb(fault(code, 0, kOverflow, next), T_NEAR);
       }
+      // A framed body needs its FP in the window; else the interpreter
+      // runs it.
+      if (framed(i + 1)) {
+        lea(eax, ptr[r14 - kWindowLow]);
+        cmp(eax, kWindowHigh - kWindowLow);
+        ja(stub(Stub::HandOver, next, t_.kept[i]), T_NEAR);
+      }
       break;
     }
     case vcode::END:
@@ -667,13 +774,13 @@ void Compiler::instruction(int i) {
       }
       Reg32 f = pop_reg();
       Reg32 r = pop_reg();
+      materialize();
       lea(r14d, ptr[f + f]);
       movzx(r14d, r14w);
       movzx(eax, r.cvt16());
       release(Value{false, f.getIdx(), 0});
       release(Value{false, r.getIdx(), 0});
       keep(t_.kept[i]);
-      sync_sp();
       drop();
       ret();
       break;
@@ -707,12 +814,20 @@ void Compiler::instruction(int i) {
     }
     case vcode::STACK:
       drop();
-      sp_delta_ = static_cast<int16_t>(sp_delta_ - 2 * a);
-      sync_sp();
-      cmp(r13w, w16(m_.edata));
+      if (framed_ && framed(i + 1)) {
+        h_ += static_cast<int16_t>(a);
+        lea(eax, ptr[r14 - 2 * h_]);
+        cmp(ax, w16(m_.edata));
+      } else {
+        go_loose();
+        sp_delta_ = static_cast<int16_t>(-2 * a);
+        sync_sp();
+        cmp(r13w, w16(m_.edata));
+      }
       jb(fault(code, a, kOverflow, next), T_NEAR);
       break;
     case vcode::CLEAN: {
+      if (framed_ && !framed(i + 1)) go_loose();
       pop_words(a);
       Reg32 r = take();
       mov(r, ebp);
@@ -767,9 +882,9 @@ void Compiler::instruction(int i) {
     case vcode::LDLAB:
     case vcode::NUM: push_imm(a); break;
     case vcode::LDL: {
-      local_address(a);
+      Xbyak::Address at = local(a);
       Reg32 r = take();
-      movzx(r, word[rbx + rax]);
+      movzx(r, at);
       push_reg(r);
       break;
     }
@@ -824,8 +939,7 @@ void Compiler::instruction(int i) {
       Value v = vpop();
       Xbyak::Address at = word[rbx + global(a)];
       if (d.op == vcode::SAVL) {
-        local_address(a);
-        at = word[rbx + rax];
+        at = local(a);
       } else if (d.op == vcode::SAVI) {
         instance_address(a);
         at = word[rbx + rax];
@@ -871,8 +985,8 @@ void Compiler::instruction(int i) {
       bool keep_word = d.op == vcode::NBRF || d.op == vcode::NBRT;
       bool on_zero = d.op == vcode::BRF || d.op == vcode::NBRF;
       Value v = keep_word ? peek() : vpop();
-      sync_sp();
       int target = t_.at(a);
+      if (framed(target)) sync_sp(); else materialize();
       if (v.imm) {
         if ((v.v == 0) == on_zero) jump_to(a, a);
       } else {
@@ -891,7 +1005,7 @@ void Compiler::instruction(int i) {
     case vcode::DNEXT: {
       Value b = vpop();
       Reg32 x = pop_reg();
-      sync_sp();
+      if (framed(t_.at(a))) sync_sp(); else materialize();
       if (b.imm)
         cmp(x.cvt16(), w16(b.v));
       else
@@ -907,14 +1021,14 @@ void Compiler::instruction(int i) {
       break;
     }
     case vcode::HALT:
-      sync_sp();
+      materialize();
       mov(CTXW(ip), w16(next));
       mov(dword[r12 + static_cast<int>(offsetof(Context, status))], static_cast<uint32_t>(a));
       exit_with(kHalt);
       break;
     case vcode::CALL: {
       push_imm(next);
-      sync_sp();
+      materialize();
       drop();
       int target = t_.at(a);
       if (target < 0) {
@@ -933,7 +1047,7 @@ void Compiler::instruction(int i) {
       Reg32 p = pop_reg();
       push_imm(next);
       keep(t_.kept[i]);
-      sync_sp();
+      materialize();
       drop();
       movzx(eax, p.cvt16());
       release(Value{false, p.getIdx(), 0});
@@ -970,8 +1084,7 @@ void Compiler::instruction(int i) {
     case vcode::INCL: {
       Xbyak::Address at = word[rbx + global(a)];
       if (d.op == vcode::INCL) {
-        local_address(a);
-        at = word[rbx + rax];
+        at = local(a);
       } else if (d.op == vcode::INCI) {
         instance_address(a);
         at = word[rbx + rax];
