@@ -189,13 +189,17 @@ Translation translate(const Machine& m, bool keep_at_leaders) {
     work.pop_back();
     const Decoded& d = t.code[i];
     int32_t h = t.height[i];
-    int32_t out = d.op == vcode::HDR ? 0 : d.op == vcode::MHDR ? 1 : h == kLoose ? kLoose : h + effect(d.op, d.a);
+    int32_t out = d.op == vcode::HDR    ? 0
+                  : d.op == vcode::MHDR ? 1
+                  : h == kLoose         ? kLoose
+                                        : h + effect(d.op, d.a);
     if (falls_through(d.op)) reach(i + 1, out);
     if (d.op == vcode::CALL) {
       reach(i + 1, out);
       // A callee without HDR runs on the caller's stack, return address and all.
       const int c = target(i);
-      if (c >= 0 && t.code[c].op != vcode::HDR && t.code[c].op != vcode::MHDR) reach(c, h == kLoose ? kLoose : h + 1);
+      if (c >= 0 && t.code[c].op != vcode::HDR && t.code[c].op != vcode::MHDR)
+        reach(c, h == kLoose ? kLoose : h + 1);
     } else if (is_branch(d.op)) {
       reach(target(i), out);
     }

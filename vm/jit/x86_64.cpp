@@ -77,6 +77,8 @@ struct Context {
   uint16_t message;
   int32_t status;
   std::exception_ptr* thrown;
+  // The arguments of an extension procedure: 0 but while a call builds them.
+  alignas(16) Arg args[kMaxArgs];
 };
 
 // Framed code runs with FP in [kWindowLow, kWindowHigh], so that its
@@ -111,6 +113,7 @@ struct Value {
   bool imm = false;
   int reg = 0;
   uint16_t v = 0;
+  bool dirty = false;  // not stored yet: the instruction after will overwrite its word
 };
 
 // 16-bit and 8-bit immediates as Xbyak takes them: sign-extended.
@@ -137,16 +140,17 @@ class Compiler : public Xbyak::CodeGenerator {
     enum Kind { Fault, HandOver, Reset } kind;
     uint16_t ip;   // the IP the report or the interpreter sees
     int32_t kept;  // HandOver: the kept operand to store, or kHeld
-    bool framed;        // SP is FP − 2h (else r13 plus sp_delta)
+    bool framed;   // SP is FP − 2h (else r13 plus sp_delta)
     int h;
     int sp_delta;
-    uint8_t cur;   // Fault
+    uint8_t cur;  // Fault
     uint16_t cur_a;
     uint16_t message;
     int target;  // Reset: the instruction to go to
   };
 
   void prologue();
+  bool store_is_dead(int i) const;
   void instruction(int i);
   void emit_stubs();
 
@@ -156,14 +160,21 @@ class Compiler : public Xbyak::CodeGenerator {
     if (!v.imm) busy_ &= ~(1u << v.reg);
   }
   void drop() {
-    for (const Value& v : cache_) release(v);
+    for (size_t k = 0; k < cache_.size(); ++k) {
+      store_dirty(cache_[k], static_cast<int>(k));
+      release(cache_[k]);
+    }
     cache_.clear();
   }
+  void store_dirty(Value& v, int k);
   // Loose code keeps SP in r13, behind by sp_delta_ bytes; framed code
   // knows it as FP − 2h and leaves r13 alone.
   void sync_sp() {
     if (framed_) return;
-    if (sp_delta_ != 0) add(r13w, w16(static_cast<uint32_t>(sp_delta_)));
+    if (sp_delta_ != 0) {
+      add(r13w, w16(static_cast<uint32_t>(sp_delta_)));
+      flags_zero_ = -1;
+    }
     sp_delta_ = 0;
   }
   // r13 := SP, for code that reads it: calls, returns, exits, loose code.
@@ -248,7 +259,9 @@ class Compiler : public Xbyak::CodeGenerator {
   uint32_t busy_ = 0;
   int sp_delta_ = 0;  // loose: SP is r13 plus this
   bool framed_ = false;
-  int h_ = 0;  // framed: SP is FP − 2h_
+  int h_ = 0;                // framed: SP is FP − 2h_
+  bool skip_store_ = false;  // the push of this instruction is overwritten by the next
+  int flags_zero_ = -1;      // the register whose zero-ness the flags tell, or -1
   Label exit_, dispatch_, bottom_, hand_over_eax_;
   const void* start_ = nullptr;
   std::vector<const void*> entry_points_;
@@ -262,12 +275,44 @@ Reg32 Compiler::take() {
         return Reg32(r);
       }
     // The deepest copy goes; its word is in memory.
+    store_dirty(cache_.back(), static_cast<int>(cache_.size()) - 1);
     release(cache_.back());
     cache_.pop_back();
   }
 }
 
-void Compiler::vpush(const Value& v) {
+// Stores the word of copy k (0: the top) that an instruction left unstored.
+void Compiler::store_dirty(Value& v, int k) {
+  if (!v.dirty) return;
+  v.dirty = false;
+  Xbyak::Address at = word[rbx + rax];
+  if (framed_) {
+    at = slot(k);
+  } else {  // a loose SP may lie anywhere: the address wraps
+    sync_sp();
+    lea(eax, ptr[r13 + 2 * k]);
+    movzx(eax, ax);
+  }
+  if (v.imm)
+    mov(at, w16(v.v));
+  else
+    mov(at, Reg32(v.reg).cvt16());
+}
+
+void Compiler::vpush(const Value& pushed) {
+  Value v = pushed;
+  if (skip_store_) {
+    // The next instruction overwrites this word before anything can read
+    // it; store_dirty() stores it if the copy has to go first.
+    skip_store_ = false;
+    v.dirty = true;
+    if (framed_)
+      ++h_;
+    else
+      sp_delta_ -= 2;
+    cache_.insert(cache_.begin(), v);
+    return;
+  }
   Xbyak::Address at = word[rbx + r13];
   if (framed_) {
     ++h_;
@@ -283,6 +328,7 @@ void Compiler::vpush(const Value& v) {
   cache_.insert(cache_.begin(), v);
   constexpr size_t kDepth = 8;
   if (cache_.size() > kDepth) {
+    store_dirty(cache_.back(), static_cast<int>(cache_.size()) - 1);
     release(cache_.back());
     cache_.pop_back();
   }
@@ -360,9 +406,7 @@ Label& Compiler::fault(uint8_t op, uint16_t a, uint16_t message, uint16_t ip) {
   return l;
 }
 
-void Compiler::hand_over_at(uint16_t addr, int32_t kept) {
-  jmp(stub(Stub::HandOver, addr, kept), T_NEAR);
-}
+void Compiler::hand_over_at(uint16_t addr, int32_t kept) { jmp(stub(Stub::HandOver, addr, kept), T_NEAR); }
 
 // A static jump: to the code of the target, or to the interpreter when the
 // target is no instruction of the decoded text.
@@ -430,6 +474,68 @@ void Compiler::prologue() {
   ret();
 }
 
+// The operators that take two words and leave one in the place of the
+// first, reading no memory.
+bool binary_op(uint8_t op) {
+  switch (op) {
+    case vcode::MUL:
+    case vcode::DIV:
+    case vcode::UMUL:
+    case vcode::UDIV:
+    case vcode::MOD:
+    case vcode::NORM:
+    case vcode::NORMB: return true;
+    default: return op >= vcode::ADD && op <= vcode::UGTEQ;
+  }
+}
+
+bool conditional_branch(uint8_t op) {
+  return op == vcode::BRF || op == vcode::BRT || op == vcode::NBRF || op == vcode::NBRT;
+}
+
+bool pushes_last(uint8_t op) {
+  switch (op) {
+    case vcode::LDL:
+    case vcode::LDG:
+    case vcode::NUM:
+    case vcode::LDGV:
+    case vcode::LDLAB:
+    case vcode::LDLV:
+    case vcode::LDI:
+    case vcode::LDIV:
+    case vcode::SELF:
+    case vcode::DEREF:
+    case vcode::DREFB:
+    case vcode::NEG:
+    case vcode::LNOT:
+    case vcode::BNOT: return true;
+    default: return binary_op(op);
+  }
+}
+
+// Whether the word instruction i pushes is overwritten by a later one
+// before anything could read it: an operator takes it and leaves its
+// result in the same place, and what comes between reads no memory.
+bool Compiler::store_is_dead(int i) const {
+  const int n = static_cast<int>(t_.code.size());
+  if (!pushes_last(t_.code[i].op) || i + 1 >= n || t_.has(i + 1, kLeader)) return false;
+  const Decoded& y = t_.code[i + 1];
+  if (y.op == vcode::NEG || y.op == vcode::LNOT || y.op == vcode::BNOT) return true;
+  if (i + 2 >= n || t_.has(i + 2, kLeader) || !binary_op(t_.code[i + 2].op)) return false;
+  switch (y.op) {
+    case vcode::NUM:
+    case vcode::LDGV:
+    case vcode::LDLAB:
+    case vcode::LDLV:
+    case vcode::LDIV:
+    case vcode::SELF:
+    case vcode::DUP: return true;
+    case vcode::LDL:  // unless it reads that very word
+      return framed(i) && framed(i + 1) && static_cast<int16_t>(y.a) != t_.height[i + 1];
+    default: return false;
+  }
+}
+
 void Compiler::compile() {
   prologue();
   const int n = static_cast<int>(t_.code.size());
@@ -468,7 +574,10 @@ void Compiler::compile() {
         go_loose();
       }
     }
+    if (t_.has(i, kLeader) || !conditional_branch(t_.code[i].op)) flags_zero_ = -1;
+    skip_store_ = store_is_dead(i);
     instruction(i);
+    skip_store_ = false;
   }
   // Running off the decoded text: the interpreter meets what lies there.
   if (n > 0) {
@@ -547,6 +656,7 @@ void Compiler::compare(uint8_t op, const Value& a, const Value& b) {
   }
   movzx(ra, al);
   neg(ra);
+  flags_zero_ = ra.getIdx();
 }
 
 // a b -> a op b, computed into a's register.
@@ -630,10 +740,51 @@ void Compiler::divide(uint8_t op, uint16_t next) {
     cdq();
     idiv(ecx);
   } else {
+    // eax := a / b or a mod b, unsigned, with b in ecx (not 0).
+    auto by_power = [&](unsigned k) {
+      if (op == vcode::MOD)
+        and_(eax, (1u << k) - 1);
+      else
+        shr(eax, k);
+    };
+    auto by_ten = [&] {  // n / 10 = n · 0xCCCD >> 19 for every 16-bit n
+      imul(edx, eax, 0xCCCD);
+      shr(edx, 19);
+      if (op == vcode::MOD) {
+        lea(edx, ptr[edx + edx * 4]);
+        add(edx, edx);
+        sub(eax, edx);
+      } else {
+        mov(eax, edx);
+      }
+    };
+    auto by_any = [&] {
+      xor_(edx, edx);
+      div(ecx);
+      if (op == vcode::MOD) mov(eax, edx);
+    };
     movzx(eax, ax);
-    xor_(edx, edx);
-    div(ecx);
-    if (op == vcode::MOD) mov(eax, edx);
+    if (b.imm && (b.v & (b.v - 1)) == 0) {
+      by_power(static_cast<unsigned>(__builtin_ctz(b.v)));
+    } else if (b.imm) {
+      b.v == 10 ? by_ten() : by_any();
+    } else {
+      // Numbers become text by division by 10 or 16, with the divisor
+      // known only at run time: those two take no DIV.
+      Label not_ten, not_sixteen, done;
+      cmp(ecx, 10);
+      jne(not_ten, T_NEAR);
+      by_ten();
+      jmp(done, T_NEAR);
+      L(not_ten);
+      cmp(ecx, 16);
+      jne(not_sixteen, T_NEAR);
+      by_power(4);
+      jmp(done, T_NEAR);
+      L(not_sixteen);
+      by_any();
+      L(done);
+    }
   }
   Reg32 r = take();
   mov(r, eax);
@@ -672,16 +823,9 @@ void Compiler::interface_call(uint8_t op, uint16_t n, uint16_t next) {
 void Compiler::call_procedure(Procedure proc, uint16_t argc, uint16_t mask, uint16_t next) {
   static_assert(sizeof(Arg) == 16 && offsetof(Arg, n) == 0 && offsetof(Arg, ref) == 8);
   drop();
-  mov(CTX(saved_rsp), rsp);
-  and_(rsp, -16);
-  sub(rsp, 16 * kMaxArgs);
-  pxor(xmm0, xmm0);
-  for (unsigned i = 0; i < kMaxArgs; ++i) {
-    const int at = static_cast<int>(16 * i);
-    if (i >= argc) {
-      movaps(ptr[rsp + at], xmm0);
-      continue;
-    }
+  const int args = static_cast<int>(offsetof(Context, args));
+  for (unsigned i = 0; i < argc; ++i) {
+    const int at = args + static_cast<int>(16 * i);
     Xbyak::Address arg = framed_ ? slot(static_cast<int>(argc - i)) : word[rbx + rax];
     if (!framed_) {
       lea(eax, ptr[r13 + 2 * (argc - i)]);
@@ -689,21 +833,24 @@ void Compiler::call_procedure(Procedure proc, uint16_t argc, uint16_t mask, uint
     }
     if (mask >> i & 1) {
       movzx(eax, arg);
-      mov(dword[rsp + at], eax);
+      mov(dword[r12 + at], eax);
       lea(rcx, ptr[rbx + rax]);
-      mov(ptr[rsp + at + 8], rcx);
+      mov(ptr[r12 + at + 8], rcx);
     } else {
       movsx(eax, arg);
-      mov(dword[rsp + at], eax);
-      mov(qword[rsp + at + 8], 0);
+      mov(dword[r12 + at], eax);
     }
   }
+  mov(CTX(saved_rsp), rsp);
+  and_(rsp, -16);
   mov(rdi, r12);
   mov(rsi, reinterpret_cast<size_t>(proc));
-  mov(rdx, rsp);
+  lea(rdx, ptr[r12 + args]);
   mov(rax, reinterpret_cast<size_t>(&invoke));
   call(rax);
   mov(rsp, CTX(saved_rsp));
+  pxor(xmm0, xmm0);
+  for (unsigned i = 0; i < argc; ++i) movaps(ptr[r12 + args + static_cast<int>(16 * i)], xmm0);
   Label ok;
   bt(rax, 32);
   jnc(ok, T_NEAR);
@@ -986,11 +1133,15 @@ void Compiler::instruction(int i) {
       bool on_zero = d.op == vcode::BRF || d.op == vcode::NBRF;
       Value v = keep_word ? peek() : vpop();
       int target = t_.at(a);
-      if (framed(target)) sync_sp(); else materialize();
+      if (framed(target))
+        sync_sp();
+      else
+        materialize();
       if (v.imm) {
         if ((v.v == 0) == on_zero) jump_to(a, a);
       } else {
-        test(Reg32(v.reg).cvt16(), Reg32(v.reg).cvt16());
+        // After a comparison the flags tell already.
+        if (v.reg != flags_zero_) test(Reg32(v.reg).cvt16(), Reg32(v.reg).cvt16());
         Label& to = target >= 0 ? labels_[target] : stub(Stub::HandOver, a, a);
         if (on_zero)
           jz(to, T_NEAR);
@@ -1005,7 +1156,10 @@ void Compiler::instruction(int i) {
     case vcode::DNEXT: {
       Value b = vpop();
       Reg32 x = pop_reg();
-      if (framed(t_.at(a))) sync_sp(); else materialize();
+      if (framed(t_.at(a)))
+        sync_sp();
+      else
+        materialize();
       if (b.imm)
         cmp(x.cvt16(), w16(b.v));
       else

@@ -13,9 +13,7 @@ namespace {
 // NUM 0x32 at L: the byte at L + 1 is 0x32, NUM without its operand word,
 // which pushes the operand the last instruction with one left behind; the
 // byte after it is a GLUE. The program writes what it pushed.
-void misaligned_target(Program& p, uint16_t l) {
-  p.op(CLAB, l).num(0x32).op(GLUE).out();
-}
+void misaligned_target(Program& p, uint16_t l) { p.op(CLAB, l).num(0x32).op(GLUE).out(); }
 
 TEST(Control, JumpIntoAnOperandPushesTheKeptOperand) {
   {  // The operand of the instruction just before CALR.

@@ -68,6 +68,28 @@ TEST(Interpreter, Operators) {
   EXPECT_EQ(run_words(p), expected);
 }
 
+TEST(Interpreter, DivisionByADivisorFromMemory) {
+  // The same divisions with the divisor loaded, not a constant of the code.
+  struct Case {
+    Op op;
+    int a, b, expect;
+  } cases[] = {
+      {UDIV, -1, 10, 6553}, {MOD, -1, 10, 5},      {UDIV, 12345, 16, 771},    {MOD, 12345, 16, 9},
+      {UDIV, 1000, 7, 142}, {MOD, 1000, 7, 6},     {UDIV, 9, 10, 0},          {MOD, 10, 10, 0},
+      {DIV, -7, 10, 0},     {DIV, -70, 10, -7},    {DIV, -32768, -1, -32768}, {UDIV, -2, -1, 0},
+      {MOD, -2, -1, -2},    {UDIV, -16, 16, 4095},
+  };
+  Program p;
+  uint16_t divisor = p.vec(1);
+  std::vector<int> expected;
+  for (const Case& c : cases) {
+    p.num(c.b).op(SAVG, divisor).num(c.a).op(LDG, divisor).op(c.op).out();
+    expected.push_back(c.expect);
+  }
+  p.halt();
+  EXPECT_EQ(run_words(p), expected);
+}
+
 TEST(Interpreter, StackWordsAndTheResultRegister) {
   Program p;
   p.num(1).num(2).op(SWAP).out().out();                                    // 1 2
