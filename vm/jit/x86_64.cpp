@@ -243,7 +243,7 @@ class Compiler : public Xbyak::CodeGenerator {
   void compare(uint8_t op, const Value& a, const Value& b);
   void binary(uint8_t op);
   void divide(uint8_t op, uint16_t next);
-  void call_procedure(Procedure proc, uint16_t argc, uint16_t mask, uint16_t next);
+  void call_procedure(Procedure proc, uint16_t argc, uint16_t mask, uint8_t op, uint16_t n, uint16_t next);
   void interface_call(uint8_t op, uint16_t n, uint16_t next);
   void after_call(uint16_t next);
   void exit_with(Exit why) {
@@ -802,7 +802,7 @@ void Compiler::interface_call(uint8_t op, uint16_t n, uint16_t next) {
       return;
     }
     const Primitive& p = kPrimitiveTable[n];
-    call_procedure(p.proc, p.argc, p.mask, next);
+    call_procedure(p.proc, p.argc, p.mask, op, n, next);
     return;
   }
   if (n >= kInterfaces || !m_.interfaces[n].named) {
@@ -814,13 +814,14 @@ void Compiler::interface_call(uint8_t op, uint16_t n, uint16_t next) {
     jmp(fault(code, n, kTooManyArguments, next), T_NEAR);
     return;
   }
-  call_procedure(e.proc, e.argc, e.mask, next);
+  call_procedure(e.proc, e.argc, e.mask, op, n, next);
 }
 
 // The arguments as the interpreter gathers them (argument i of k is the
 // stack word k − i above the top; those beyond k are 0), built on an
 // aligned native stack, and the procedure called through invoke().
-void Compiler::call_procedure(Procedure proc, uint16_t argc, uint16_t mask, uint16_t next) {
+void Compiler::call_procedure(Procedure proc, uint16_t argc, uint16_t mask, uint8_t op, uint16_t n,
+                              uint16_t next) {
   static_assert(sizeof(Arg) == 16 && offsetof(Arg, n) == 0 && offsetof(Arg, ref) == 8);
   drop();
   const int args = static_cast<int>(offsetof(Context, args));
@@ -854,8 +855,12 @@ void Compiler::call_procedure(Procedure proc, uint16_t argc, uint16_t mask, uint
   Label ok;
   bt(rax, 32);
   jnc(ok, T_NEAR);
+  // What the procedure threw is reported at the call, as the interpreter
+  // reports it.
   materialize();
   mov(CTXW(ip), w16(next));
+  mov(byte[r12 + static_cast<int>(offsetof(Context, cur))], w8(op | vcode::kHasOperands));
+  mov(CTXW(cur_a), w16(n));
   exit_with(kThrown);
   L(ok);
   movzx(ebp, ax);
@@ -1313,7 +1318,7 @@ void run(Machine& m, const Translation& t) {
       m.code = {c.cur, c.cur_a, 0};
       if (c.message == kTooManyArguments) m.fault(kMessages[c.message], m.interfaces[c.cur_a].view());
       m.fault(kMessages[c.message]);
-    case kThrown: std::rethrow_exception(thrown);
+    case kThrown: m.code = {c.cur, c.cur_a, 0}; std::rethrow_exception(thrown);
     default: interpret(m, c.kept);
   }
 }
