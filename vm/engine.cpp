@@ -1,5 +1,7 @@
 // The choice of engine: the JIT where this build has one and VKX_JIT is not
-// "0", else the interpreter, which is the reference for both.
+// "0", else the slot loop over the translated text; the byte loop for a
+// text that does not translate cleanly. The byte loop is the reference for
+// both: they hand over to it where they cannot go on as it would.
 #include <cstdlib>
 #include <cstring>
 
@@ -12,18 +14,34 @@
 
 namespace vek::vm {
 
-void run(Machine& m) {
-#if defined(VKX_HAVE_JIT) && !defined(VKX_COUNT_INSTRUCTIONS)
-  const char* choice = std::getenv("VKX_JIT");
-  if (!choice || std::strcmp(choice, "0") != 0) {
+namespace {
 #ifdef VEK_FUZZ
-    constexpr bool kBudget = true;
+// The fuzz build's budget may end a run at any instruction.
+constexpr HandOver kJit = HandOver::AtLeaders, kSlots = HandOver::Anywhere;
 #else
-    constexpr bool kBudget = false;
+constexpr HandOver kJit = HandOver::AtJumps, kSlots = HandOver::AtJumps;
 #endif
-    Translation t = translate(m, kBudget);
-    if (t.clean) jit::run(m, t);
+}  // namespace
+
+bool jit_selected() {
+#ifdef VKX_HAVE_JIT
+  const char* choice = std::getenv("VKX_JIT");
+  return !choice || std::strcmp(choice, "0") != 0;
+#else
+  return false;
+#endif
+}
+
+void run(Machine& m) {
+#ifndef VKX_COUNT_INSTRUCTIONS
+#ifdef VKX_HAVE_JIT
+  if (jit_selected()) {
+    Translation t = translate(m, kJit);
+    if (t.clean) jit::run(m, t);  // returns when it cannot compile the text
   }
+#endif
+  Translation t = translate(m, kSlots);
+  if (t.clean) run_translated(m, t);
 #endif
   interpret(m, 0);
 }

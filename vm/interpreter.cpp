@@ -9,6 +9,7 @@
 
 #include "vm/core_services.h"
 #include "vm/machine.h"
+#include "vm/words.h"
 #include "vcode/vcode.h"
 
 #ifdef VKX_COUNT_INSTRUCTIONS
@@ -41,15 +42,6 @@ namespace {
 // The entry of a row in a table of routines: table##O(name), table##W(name)
 // and so on, by its class.
 #define VKX_ROW(table, name, role, operands) VKX_JOIN(table, VKX_CLASS_##role##_##operands)(name)
-
-inline uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-inline void put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline uint16_t u16(uint32_t v) { return static_cast<uint16_t>(v); }
-inline int16_t s16(uint16_t v) { return static_cast<int16_t>(v); }
-inline uint16_t truth(bool t) { return t ? 0xFFFF : 0; }
 
 #ifdef VKX_COUNT_INSTRUCTIONS
 // Instrumented builds only (the benchmark counts instructions with one).

@@ -5,11 +5,19 @@
 namespace vek::vm {
 
 class Machine;
+struct Translation;
 
 // Executes the loaded text space from IP 0 with the engine that VKX_JIT
 // selects. The run ends by HALT, by a fault or by an extension; there is
 // no return.
 [[noreturn]] void run(Machine& m);
+
+// The interpreter's loop over the translated text (vm/threaded.cpp), from
+// m.regs.ip on.
+[[noreturn]] void run_translated(Machine& m, const Translation& t);
+
+// Whether VKX_JIT leaves the JIT on (in a build that has one).
+bool jit_selected();
 
 // The reference interpreter, from m.regs.ip on, with `kept` as the operand
 // the last instruction with operands left (0 at the start of a run).

@@ -92,7 +92,7 @@ bool ends_run(uint8_t op) { return is_branch(op) || !falls_through(op); }
 
 bool jumps_anywhere(uint8_t op) { return op == vcode::END || op == vcode::ENDM || op == vcode::CALR; }
 
-Translation translate(const Machine& m, bool keep_at_leaders) {
+Translation translate(const Machine& m, HandOver where) {
   Translation t;
   t.index.assign(kAddresses, -1);
   // Decode by the interpreter's rule from address 0 to Etext.
@@ -209,7 +209,8 @@ Translation translate(const Machine& m, bool keep_at_leaders) {
     if (h == kNone) h = kLoose;
 
   // Where a held value is needed (a return or CALR, which may end up in the
-  // interpreter, and with keep_at_leaders every leader), the last
+  // interpreter, an HDR, which the JIT may hand over after, and with
+  // HandOver::AtLeaders every leader), the last
   // instructions with operands on every static way there keep theirs at
   // run time. Dynamic arrivals bring theirs: every return and CALR keeps
   // its number before it jumps.
@@ -217,7 +218,7 @@ Translation translate(const Machine& m, bool keep_at_leaders) {
   for (int p = 0; p < n; ++p) {
     const uint8_t op = t.code[p].op;
     bool needed = jumps_anywhere(op) || op == vcode::HDR || op == vcode::MHDR ||
-                  (keep_at_leaders && t.flags[p] & kLeader);
+                  (where == HandOver::AtLeaders && t.flags[p] & kLeader);
     if (!needed || t.kept[p] != kHeld || visited[p]) continue;
     work.assign(1, p);
     visited[p] = true;
@@ -235,6 +236,9 @@ Translation translate(const Machine& m, bool keep_at_leaders) {
       }
     }
   }
+  if (where == HandOver::Anywhere)
+    for (int i = 0; i < n; ++i)
+      if (t.code[i].next - t.code[i].addr > 1) t.flags[i] |= kKeepOperand;
   return t;
 }
 

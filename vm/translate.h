@@ -53,10 +53,12 @@ struct Translation {
   bool has(int i, InsnFlag f) const { return flags[i] & f; }
 };
 
-// keep_at_leaders: whether an engine may also hand over to the interpreter
-// at any leader (the fuzz build's instruction budget), which then needs the
-// kept operand there as well.
-Translation translate(const Machine& m, bool keep_at_leaders);
+// Where an engine may hand the run over to the interpreter, which then
+// needs the kept operand: only where a return or CALR leaves for an
+// address no instruction starts at, also at every leader (the JIT under the
+// fuzz build's instruction budget), or anywhere (the slot loop under it).
+enum class HandOver { AtJumps, AtLeaders, Anywhere };
+Translation translate(const Machine& m, HandOver where);
 
 // Whether an instruction number has a successor other than the next
 // instruction, or none.

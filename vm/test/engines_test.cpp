@@ -55,7 +55,7 @@ TEST_P(Engines, RunAlike) {
 #ifdef VKX_HAVE_JIT
     auto m = std::make_unique<vm::Machine>();
     vm::load(*m, b.program.c_str());
-    vm::Translation t = vm::translate(*m, false);
+    vm::Translation t = vm::translate(*m, vm::HandOver::AtJumps);
     EXPECT_TRUE(t.clean);
     EXPECT_TRUE(vm::jit::compiles(*m, t));
 #endif
