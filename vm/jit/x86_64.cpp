@@ -188,7 +188,9 @@ class Compiler : public Xbyak::CodeGenerator {
     framed_ = false;
     sp_delta_ = 0;
   }
-  bool framed(int i) const { return i >= 0 && t_.height[i] != kLoose; }
+  bool framed(int i) const {
+    return i >= 0 && i < static_cast<int>(t_.height.size()) && t_.height[i] != kLoose;
+  }
   // Stack word k below the top in framed code.
   Xbyak::Address slot(int k) { return word[rbx + r14 + 2 * (k - h_)]; }
   // Whether FP + off reaches the word without wrapping when FP lies in the
@@ -764,7 +766,7 @@ void Compiler::divide(uint8_t op, uint16_t next) {
       if (op == vcode::MOD) mov(eax, edx);
     };
     movzx(eax, ax);
-    if (b.imm && (b.v & (b.v - 1)) == 0) {
+    if (b.imm && b.v != 0 && (b.v & (b.v - 1)) == 0) {
       by_power(static_cast<unsigned>(__builtin_ctz(b.v)));
     } else if (b.imm) {
       b.v == 10 ? by_ten() : by_any();

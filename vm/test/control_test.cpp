@@ -110,5 +110,22 @@ TEST(Control, PushesWrapAroundTheAddressSpace) {
   EXPECT_EQ(run_words(p), (std::vector<int>{31807, 31800}));
 }
 
+TEST(Control, TheTextEndsRightAfterAFrameInstruction) {
+  // The last instruction of the text is HDR, STACK or CLEAN; running on
+  // meets the illegal opcodes beyond Etext.
+  for (Op last : {HDR, STACK, CLEAN}) {
+    SCOPED_TRACE(name(last));
+    Builder b;
+    b.op(INIT, 7, 0).op(NUM, 1);
+    if (last == HDR)
+      b.op(HDR);
+    else
+      b.op(last, 1);
+    RunResult r = run(b.bytes());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, 31), "VKX core fault: illegal opcode\n");
+  }
+}
+
 }  // namespace
 }  // namespace vkx_test
