@@ -317,9 +317,9 @@ op_LNOT:
 op_BNOT:
   SET_TOP(u16(~TOP));
   NEXT;
-op_MUL:
-op_UMUL:
-  BINARY(uint32_t{a} * b);
+#define VKX_OPERATOR(name, expr) op_##name : BINARY(expr);
+  VKX_OPERATORS(VKX_OPERATOR)
+#undef VKX_OPERATOR
   FAULTING(DIV)
   // In 32 bits, so that −32768 / −1 gives 32768, which is −32768 as a word.
   DIVIDE(int32_t{s16(a)} / s16(b));
@@ -327,40 +327,6 @@ op_UMUL:
   DIVIDE(a / b);
   FAULTING(MOD)
   DIVIDE(a % b);
-op_ADD:
-  BINARY(a + b);
-op_SUB:
-  BINARY(a - b);
-op_BAND:
-  BINARY(a & b);
-op_BOR:
-  BINARY(a | b);
-op_BXOR:
-  BINARY(a ^ b);
-op_BSHL:
-  BINARY((b & 0xFF) > 15 ? 0 : a << (b & 0xFF));
-op_BSHR:
-  BINARY((b & 0xFF) > 15 ? 0 : a >> (b & 0xFF));
-op_EQU:
-  BINARY(truth(a == b));
-op_NEQU:
-  BINARY(truth(a != b));
-op_LESS:
-  BINARY(truth(s16(a) < s16(b)));
-op_GRTR:
-  BINARY(truth(s16(a) > s16(b)));
-op_LTEQ:
-  BINARY(truth(s16(a) <= s16(b)));
-op_GTEQ:
-  BINARY(truth(s16(a) >= s16(b)));
-op_ULESS:
-  BINARY(truth(a < b));
-op_UGRTR:
-  BINARY(truth(a > b));
-op_ULTEQ:
-  BINARY(truth(a <= b));
-op_UGTEQ:
-  BINARY(truth(a >= b));
   OPERAND(LDG)
   PUSH(LOAD(opnd));
   NEXT;
@@ -400,10 +366,6 @@ op_DREFB : {
   SET_TOP(D[u16(TOP + b)]);
   NEXT;
 }
-op_NORM:
-  BINARY(a + 2u * b);
-op_NORMB:
-  BINARY(a + b);
   OPERAND(SAVG) {
     uint16_t t;
     POP(t);

@@ -204,25 +204,19 @@ t_JUMP_END:
   COUNT(2);
   kept = pc->a;
   goto end;
-t_END:
-  COUNT(1);
-end : {
-  uint16_t t1, t2;
-  POP(t1);
-  fp = u16(t1 << 1);
-  POP(t2);
-  JUMP_ADDRESS(t2);
-  GO();
-}
 t_JUMP_ENDM:
   COUNT(2);
   kept = pc->a;
   goto endm;
 t_ENDM:
   COUNT(1);
-endm : {
-  uint16_t t1, t2;
+endm:
   POP(self);
+  goto end;
+t_END:
+  COUNT(1);
+end : {
+  uint16_t t1, t2;
   POP(t1);
   fp = u16(t1 << 1);
   POP(t2);
@@ -268,49 +262,15 @@ t_BNOT:
   COUNT(1);
   SET_TOP(u16(~TOP));
   NEXT();
-t_MUL:
-t_UMUL:
-  BINARY(uint32_t{a} * b);
+#define VKX_OPERATOR(name, expr) t_##name : BINARY(expr);
+  VKX_OPERATORS(VKX_OPERATOR)
+#undef VKX_OPERATOR
 t_DIV:
   DIVIDE(DIV, int32_t{s16(a)} / s16(b));
 t_UDIV:
   DIVIDE(UDIV, a / b);
 t_MOD:
   DIVIDE(MOD, a % b);
-t_ADD:
-  BINARY(a + b);
-t_SUB:
-  BINARY(a - b);
-t_BAND:
-  BINARY(a & b);
-t_BOR:
-  BINARY(a | b);
-t_BXOR:
-  BINARY(a ^ b);
-t_BSHL:
-  BINARY((b & 0xFF) > 15 ? 0 : a << (b & 0xFF));
-t_BSHR:
-  BINARY((b & 0xFF) > 15 ? 0 : a >> (b & 0xFF));
-t_EQU:
-  BINARY(truth(a == b));
-t_NEQU:
-  BINARY(truth(a != b));
-t_LESS:
-  BINARY(truth(s16(a) < s16(b)));
-t_GRTR:
-  BINARY(truth(s16(a) > s16(b)));
-t_LTEQ:
-  BINARY(truth(s16(a) <= s16(b)));
-t_GTEQ:
-  BINARY(truth(s16(a) >= s16(b)));
-t_ULESS:
-  BINARY(truth(a < b));
-t_UGRTR:
-  BINARY(truth(a > b));
-t_ULTEQ:
-  BINARY(truth(a <= b));
-t_UGTEQ:
-  BINARY(truth(a >= b));
 t_LDG:
   COUNT(1);
   PUSH(get16(D + pc->a));
@@ -355,10 +315,6 @@ t_DREFB : {
   SET_TOP(D[u16(TOP + b)]);
   NEXT();
 }
-t_NORM:
-  BINARY(a + 2u * b);
-t_NORMB:
-  BINARY(a + b);
 t_SAVG : {
   COUNT(1);
   uint16_t v;
@@ -478,20 +434,16 @@ t_CALX:
 t_ICALX:
   COUNT(1);
   FAULT(vcode::ICALX | vcode::kHasOperands, pc->a, "call to external interface");
-t_SYS:
-  COUNT(1);
-  cur = vcode::SYS | vcode::kHasOperands;
-  cur_a = pc->a;
-  SYNC(pc->next);
-  rr = call_primitive(m, pc->a);
+#define SERVICE(name, call)                \
+  t_##name : COUNT(1);                     \
+  cur = vcode::name | vcode::kHasOperands; \
+  cur_a = pc->a;                           \
+  SYNC(pc->next);                          \
+  rr = call(m, pc->a);                     \
   NEXT();
-t_ICALL:
-  COUNT(1);
-  cur = vcode::ICALL | vcode::kHasOperands;
-  cur_a = pc->a;
-  SYNC(pc->next);
-  rr = call_interface(m, pc->a);
-  NEXT();
+  SERVICE(SYS, call_primitive)
+  SERVICE(ICALL, call_interface)
+#undef SERVICE
 t_INCG:
   COUNT(1);
   put16(D + pc->a, u16(get16(D + pc->a) + pc->b));
@@ -581,7 +533,7 @@ t_LDL_DREFB : {
     uint16_t b, a, v;           \
     POP(b);                     \
     a = TOP;                    \
-    v = truth(expr);            \
+    v = expr;                   \
     SET_TOP(v);                 \
     sp = u16(sp + 2);           \
     if (v == 0) {               \
@@ -591,12 +543,7 @@ t_LDL_DREFB : {
     pc += 2;                    \
     GO();                       \
   }
-  COMPARE_BRF(EQU, a == b)
-  COMPARE_BRF(NEQU, a != b)
-  COMPARE_BRF(LESS, s16(a) < s16(b))
-  COMPARE_BRF(GRTR, s16(a) > s16(b))
-  COMPARE_BRF(LTEQ, s16(a) <= s16(b))
-  COMPARE_BRF(GTEQ, s16(a) >= s16(b))
+  VKX_COMPARISONS(COMPARE_BRF)
 #undef COMPARE_BRF
 
 #undef COUNT
