@@ -626,13 +626,22 @@ void run_translated(Machine& m, const Translation& t) {
       s.b = b;
       s.next = e->next;
     };
+    // A pair whose second instruction would rather go with the third (an
+    // index load, a constant operand, LDL LDL) leaves it to that pair.
+    auto goes_on = [&] {
+      if (i + 2 >= n || t.has(i + 2, kLeader) || t.has(i + 2, kKeepOperand)) return false;
+      const uint8_t y = e->op, z = t.code[i + 2].op;
+      return (y == vcode::LDL && (z == vcode::DEREF || z == vcode::DREFB) && fuse & kLdlDeref) ||
+             (y == vcode::NUM && (z == vcode::ADD || z == vcode::SUB) && fuse & kNumArith);
+    };
     if (e) {
       const uint8_t x = d.op, y = e->op;
-      if (fuse & kLdlLdl && x == vcode::LDL && y == vcode::LDL) pair(r.ldl_ldl, scaled(*e));
-      if (fuse & kLdlNum && x == vcode::LDL && y == vcode::NUM) pair(r.ldl_num, e->a);
+      const bool alone = !goes_on();
+      if (fuse & kLdlLdl && x == vcode::LDL && y == vcode::LDL && alone) pair(r.ldl_ldl, scaled(*e));
+      if (fuse & kLdlNum && x == vcode::LDL && y == vcode::NUM && alone) pair(r.ldl_num, e->a);
       if (fuse & kNumArith && x == vcode::NUM && y == vcode::ADD) pair(r.num_add, 0);
       if (fuse & kNumArith && x == vcode::NUM && y == vcode::SUB) pair(r.num_sub, 0);
-      if (fuse & kLdgvLdl && x == vcode::LDGV && y == vcode::LDL) pair(r.ldgv_ldl, scaled(*e));
+      if (fuse & kLdgvLdl && x == vcode::LDGV && y == vcode::LDL && alone) pair(r.ldgv_ldl, scaled(*e));
       if (fuse & kAddSavl && x == vcode::ADD && y == vcode::SAVL) pair(r.add_savl, scaled(*e));
       if (fuse & kInclJump && x == vcode::INCL && y == vcode::JUMP) pair(r.incl_jump, d.b);
       if (fuse & kLdlDeref && x == vcode::LDL && y == vcode::DEREF) pair(r.ldl_deref, 0);
