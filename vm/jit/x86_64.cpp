@@ -10,18 +10,22 @@
 // bit 15: it is stored, compared and tested as 16 bits, and masked where it
 // becomes an address.
 //
-// The stack stays in the data space: every push is stored at once, so the
-// program and the extensions see the memory the interpreter would leave,
-// and the copies in registers only save the loads. They are dropped where
-// control meets from elsewhere and after every store that could reach them.
+// The stack stays in the data space: every push is stored (unless the very
+// next operator overwrites the word), so the program and the extensions see
+// the memory the interpreter would leave, and the copies in registers only
+// save the loads. They are dropped where control meets from elsewhere and
+// after every store that could reach them.
+//
+// Framed code (a procedure body whose stack heights translate() knows)
+// leaves r13 behind and reaches its stack words and locals at fixed offsets
+// from FP; r13 is set from FP where something reads it (calls, returns,
+// exits, loose code). Loose code keeps r13 as SP, a few pushes behind.
 //
 // CALL is a native call and END/ENDM a native return, so that the host's
 // return prediction works; the code after each call checks that the
 // return address taken from the Vcode stack is the one the call pushed and
 // otherwise dispatches on it. A dispatch reaches the code of an entry (a
 // label or a return point) or hands the run over to the interpreter.
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <exception>
