@@ -26,6 +26,7 @@
 // return address taken from the Vcode stack is the one the call pushed and
 // otherwise dispatches on it. A dispatch reaches the code of an entry (a
 // label or a return point) or hands the run over to the interpreter.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -154,6 +155,27 @@ class Compiler : public Xbyak::CodeGenerator {
   };
 
   void prologue();
+  // Locals kept in a register for a whole procedure body as well as in
+  // memory: the most used ones that nothing on the stack overlays.
+  struct Home {
+    int32_t off;  // from FP
+    int reg;
+  };
+  void plan_homes();
+  void switch_homes(int i);
+  void load_homes(const std::vector<Home>& homes) {
+    for (const Home& h : homes) movzx(Reg32(h.reg), word[rbx + r14 + h.off]);
+  }
+  // After a store that may have reached a home's word: memory wins.
+  void reload_homes() {
+    if (homes_now_) load_homes(*homes_now_);
+  }
+  int home_of(uint16_t n) const {
+    if (!homes_now_ || !framed_) return -1;
+    for (const Home& h : *homes_now_)
+      if (h.off == -2 * static_cast<int16_t>(n)) return h.reg;
+    return -1;
+  }
   bool store_is_dead(int i) const;
   void instruction(int i);
   void emit_stubs();
@@ -265,7 +287,10 @@ class Compiler : public Xbyak::CodeGenerator {
   uint32_t busy_ = 0;
   int sp_delta_ = 0;  // loose: SP is r13 plus this
   bool framed_ = false;
-  int h_ = 0;                // framed: SP is FP − 2h_
+  int h_ = 0;                             // framed: SP is FP − 2h_
+  std::vector<int> body_;                 // per instruction: the HDR whose body it is in, or -1
+  std::vector<std::vector<Home>> homes_;  // per HDR
+  const std::vector<Home>* homes_now_ = nullptr;
   bool skip_store_ = false;  // the push of this instruction is overwritten by the next
   int flags_zero_ = -1;      // the register whose zero-ness the flags tell, or -1
   Label exit_, dispatch_, bottom_, hand_over_eax_;
@@ -519,6 +544,21 @@ bool pushes_last(uint8_t op) {
   }
 }
 
+bool effect_is_push(uint8_t op) {
+  switch (op) {
+    case vcode::LDL:
+    case vcode::LDG:
+    case vcode::NUM:
+    case vcode::LDGV:
+    case vcode::LDLAB:
+    case vcode::LDLV:
+    case vcode::LDI:
+    case vcode::LDIV:
+    case vcode::SELF: return true;
+    default: return false;
+  }
+}
+
 // Whether the word instruction i pushes is overwritten by a later one
 // before anything could read it: an operator takes it and leaves its
 // result in the same place, and what comes between reads no memory.
@@ -542,8 +582,102 @@ bool Compiler::store_is_dead(int i) const {
   }
 }
 
+void Compiler::plan_homes() {
+  const int n = static_cast<int>(t_.code.size());
+  body_.assign(n, -1);
+  homes_.assign(n, {});
+  std::vector<bool> shared(n, false);
+  std::vector<int> work;
+  auto is_entry = [&](int i) { return t_.code[i].op == vcode::HDR || t_.code[i].op == vcode::MHDR; };
+  for (int h = 0; h < n; ++h) {
+    if (!is_entry(h) || !framed(h + 1)) continue;
+    // The body: framed code reached from the HDR without another one.
+    work.assign(1, h + 1);
+    while (!work.empty()) {
+      int i = work.back();
+      work.pop_back();
+      if (i < 0 || i >= n || !framed(i) || is_entry(i) || body_[i] == h) continue;
+      if (body_[i] >= 0) {
+        shared[h] = shared[body_[i]] = true;
+        continue;
+      }
+      body_[i] = h;
+      const Decoded& d = t_.code[i];
+      const uint8_t op = d.op;
+      bool on = op != vcode::JUMP && op != vcode::END && op != vcode::ENDM && op != vcode::HALT &&
+                op != vcode::CALX && op != vcode::ICALX;
+      if (on) work.push_back(i + 1);  // CALL and CALR return there too
+      if (op == vcode::BRF || op == vcode::BRT || op == vcode::NBRF || op == vcode::NBRT ||
+          op == vcode::JUMP || op == vcode::UNEXT || op == vcode::DNEXT)
+        work.push_back(t_.at(d.a));
+    }
+  }
+  // Per body: the stack heights something writes, and the uses of locals.
+  for (int h = 0; h < n; ++h) {
+    if (!is_entry(h) || !framed(h + 1) || shared[h]) continue;
+    std::vector<bool> written(2 * 1024, false);
+    auto write = [&](int32_t height) {
+      if (height >= 0 && height < static_cast<int32_t>(written.size())) written[height] = true;
+    };
+    std::vector<std::pair<int32_t, int>> uses;  // offset, LDL count
+    for (int i = 0; i < n; ++i) {
+      if (body_[i] != h) continue;
+      const Decoded& d = t_.code[i];
+      const int32_t ht = t_.height[i];
+      switch (d.op) {
+        case vcode::SWAP: write(ht - 1); [[fallthrough]];
+        case vcode::NEG:
+        case vcode::LNOT:
+        case vcode::BNOT:
+        case vcode::CALR: write(ht); break;
+        case vcode::CLEAN: write(ht + 1 - d.a); break;
+        case vcode::DEREF:
+        case vcode::DREFB: write(ht - 1); break;
+        case vcode::CALL: write(ht + 1); break;
+        default:
+          if (binary_op(d.op)) write(ht - 1);
+          if (pushes_last(d.op) && effect_is_push(d.op)) write(ht + 1);
+          if (d.op == vcode::DUP) write(ht + 1);
+          break;
+      }
+      if (d.op == vcode::LDL) {
+        const int32_t off = -2 * static_cast<int16_t>(d.a);
+        auto u = std::find_if(uses.begin(), uses.end(), [&](auto& x) { return x.first == off; });
+        if (u == uses.end())
+          uses.push_back({off, 1});
+        else
+          ++u->second;
+      }
+    }
+    std::sort(uses.begin(), uses.end(), [](auto& x, auto& y) { return x.second > y.second; });
+    constexpr int kHomeRegs[] = {Xbyak::Operand::R11D, Xbyak::Operand::R10D};
+    for (const auto& [off, count] : uses) {
+      if (homes_[h].size() == std::size(kHomeRegs) || count < 2) break;
+      const int32_t local = -off / 2;  // n of LDL n
+      bool overlaid =
+          local >= 0 && (local == 0 || local >= static_cast<int32_t>(written.size()) || written[local]);
+      if (!direct(off) || overlaid) continue;
+      homes_[h].push_back({off, kHomeRegs[homes_[h].size()]});
+    }
+  }
+}
+
+// The homes of instruction i's body become the current ones; their
+// registers are not for copies of stack words meanwhile.
+void Compiler::switch_homes(int i) {
+  const std::vector<Home>* want = body_[i] >= 0 && !homes_[body_[i]].empty() ? &homes_[body_[i]] : nullptr;
+  if (want == homes_now_) return;
+  drop();
+  if (homes_now_)
+    for (const Home& h : *homes_now_) busy_ &= ~(1u << h.reg);
+  if (want)
+    for (const Home& h : *want) busy_ |= 1u << h.reg;
+  homes_now_ = want;
+}
+
 void Compiler::compile() {
   prologue();
+  plan_homes();
   const int n = static_cast<int>(t_.code.size());
   start_ = getCurr();
   for (int i = 0; i < n; ++i) {
@@ -580,6 +714,7 @@ void Compiler::compile() {
         go_loose();
       }
     }
+    switch_homes(i);
     if (t_.has(i, kLeader) || !conditional_branch(t_.code[i].op)) flags_zero_ = -1;
     skip_store_ = store_is_dead(i);
     instruction(i);
@@ -601,6 +736,7 @@ void Compiler::compile() {
     sp_delta_ = 0;
     Label& otherwise = stub(Stub::HandOver, t_.code[i].addr);
     check_frame(t_.height[i], otherwise);
+    if (body_[i] >= 0) load_homes(homes_[body_[i]]);
     jmp(labels_[i], T_NEAR);
   }
   emit_stubs();
@@ -870,6 +1006,7 @@ void Compiler::call_procedure(Procedure proc, uint16_t argc, uint16_t mask, uint
   exit_with(kThrown);
   L(ok);
   movzx(ebp, ax);
+  reload_homes();  // the procedure may have written them, and had the registers
 }
 
 // After a native call: eax holds the address the return took from the
@@ -883,6 +1020,7 @@ void Compiler::after_call(uint16_t next) {
     sp_delta_ = 0;
     check_frame(t_.height[i], stub(Stub::HandOver, next));
   }
+  reload_homes();  // the callee had the registers
 }
 
 void Compiler::instruction(int i) {
@@ -920,6 +1058,10 @@ void Compiler::instruction(int i) {
         lea(eax, ptr[r14 - kWindowLow]);
         cmp(eax, kWindowHigh - kWindowLow);
         ja(stub(Stub::HandOver, next, t_.kept[i]), T_NEAR);
+        if (!homes_[i].empty()) {
+          drop();
+          load_homes(homes_[i]);
+        }
       }
       break;
     }
@@ -1040,9 +1182,12 @@ void Compiler::instruction(int i) {
     case vcode::LDLAB:
     case vcode::NUM: push_imm(a); break;
     case vcode::LDL: {
-      Xbyak::Address at = local(a);
+      const int home = home_of(a);
       Reg32 r = take();
-      movzx(r, at);
+      if (home >= 0)
+        mov(r, Reg32(home));
+      else
+        movzx(r, local(a));
       push_reg(r);
       break;
     }
@@ -1106,8 +1251,16 @@ void Compiler::instruction(int i) {
         mov(at, w16(v.v));
       else
         mov(at, Reg32(v.reg).cvt16());
+      const int home = d.op == vcode::SAVL ? home_of(a) : -1;
+      if (home >= 0) {
+        if (v.imm)
+          mov(Reg32(home), v.v);
+        else
+          mov(Reg32(home), Reg32(v.reg));
+      }
       release(v);
       drop();  // the store may have reached a copied word
+      if (d.op != vcode::SAVL) reload_homes();
       break;
     }
     case vcode::STORE:
@@ -1134,6 +1287,7 @@ void Compiler::instruction(int i) {
       }
       release(b);
       drop();
+      reload_homes();
       break;
     }
     case vcode::BRF:
@@ -1255,7 +1409,10 @@ void Compiler::instruction(int i) {
         at = word[rbx + rax];
       }
       add(at, w16(d.b));
+      const int home = d.op == vcode::INCL ? home_of(a) : -1;
+      if (home >= 0) add(Reg32(home), d.b);
       drop();
+      if (d.op != vcode::INCL) reload_homes();
       break;
     }
     default: hand_over_at(d.addr, t_.kept[i]); break;

@@ -127,5 +127,39 @@ TEST(Control, TheTextEndsRightAfterAFrameInstruction) {
   }
 }
 
+TEST(Control, ALocalChangedThroughItsAddressReadsChanged) {
+  // f's local 1 is read often (the JIT may keep it in a register); it is
+  // changed through its address by STORE, by a core service and by a
+  // procedure it is passed to, and by a store into its argument.
+  Program p;
+  uint16_t fill = p.bind("vek_memfill", 3, 1);
+  uint16_t f = p.label(), g = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, g).op(HDR).op(LDL, -2).num(77).op(STORE).num(0).op(POP).op(END);  // g(p): *p := 77
+  p.op(CLAB, f).op(HDR).op(STACK, 1).num(1).op(SAVL, 1).op(LDL, 1).op(LDL, 1).op(ADD).out();  // 2
+  p.op(LDLV, 1).num(5).op(STORE).op(LDL, 1).op(LDL, 1).op(ADD).out();                         // 10
+  p.op(LDLV, 1).num(3).num(2).num(0).op(ICALL, fill).op(CLEAN, 4).op(POP);
+  p.op(LDL, 1).out();                                                                  // 0x0303
+  p.op(LDLV, 1).op(CALL, g).op(CLEAN, 1).op(POP).op(LDL, 1).op(LDL, 1).op(ADD).out();  // 154
+  p.op(LDLV, -2).num(9).op(STORE).op(LDL, -2).op(LDL, -2).op(ADD).out();               // 18
+  p.op(INCL, 1, 1).op(LDL, 1).out();                                                   // 78
+  p.num(0).op(POP).op(STACK, -1).op(END);
+  p.op(CLAB, main).num(4).op(CALL, f).op(CLEAN, 1).op(POP).halt();
+  EXPECT_EQ(run_words(p), (std::vector<int>{2, 10, 0x0303, 154, 18, 78}));
+}
+
+TEST(Control, ALocalsPlaceReusedByTheStackReadsWhatWasPushed) {
+  // Released, the word of local 1 takes an expression's words; reserved
+  // again, the local holds what was pushed there last.
+  Program p;
+  uint16_t f = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, f).op(HDR).op(STACK, 1).num(1).op(SAVL, 1).op(LDL, 1).op(LDL, 1).op(ADD).out();
+  p.op(STACK, -1).num(42).op(POP).op(STACK, 1).op(LDL, 1).op(LDL, 1).op(ADD).out();
+  p.num(0).op(POP).op(STACK, -1).op(END);
+  p.op(CLAB, main).op(CALL, f).op(CLEAN, 0).op(POP).halt();
+  EXPECT_EQ(run_words(p), (std::vector<int>{2, 84}));
+}
+
 }  // namespace
 }  // namespace vkx_test
