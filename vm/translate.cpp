@@ -23,21 +23,6 @@ bool is_branch(uint8_t op) {
   }
 }
 
-// Whether control goes on to the next instruction.
-bool falls_through(uint8_t op) {
-  switch (op) {
-    case vcode::JUMP:
-    case vcode::END:
-    case vcode::ENDM:
-    case vcode::HALT:
-    case vcode::CALL:
-    case vcode::CALR:
-    case vcode::CALX:
-    case vcode::ICALX: return false;
-    default: return true;
-  }
-}
-
 // Stack words an instruction leaves minus those it takes, as seen by the
 // instruction after it (a call returns with the stack as it found it).
 int effect(uint8_t op, uint16_t a) {
@@ -87,6 +72,20 @@ int32_t join(int32_t a, int32_t b) {
 }
 
 }  // namespace
+
+bool falls_through(uint8_t op) {
+  switch (op) {
+    case vcode::JUMP:
+    case vcode::END:
+    case vcode::ENDM:
+    case vcode::HALT:
+    case vcode::CALL:
+    case vcode::CALR:
+    case vcode::CALX:
+    case vcode::ICALX: return false;
+    default: return true;
+  }
+}
 
 bool ends_run(uint8_t op) { return is_branch(op) || !falls_through(op); }
 

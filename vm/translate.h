@@ -61,8 +61,9 @@ enum class HandOver { AtJumps, AtLeaders, Anywhere };
 Translation translate(const Machine& m, HandOver where);
 
 // Whether an instruction number has a successor other than the next
-// instruction, or none.
+// instruction, or none; whether control goes on to the next one.
 bool ends_run(uint8_t op);
+bool falls_through(uint8_t op);
 // The instruction numbers whose target is a run-time value: returns and
 // CALR; the kept operand must be known there.
 bool jumps_anywhere(uint8_t op);

@@ -151,7 +151,7 @@ class Compiler : public Xbyak::CodeGenerator {
     uint8_t cur;  // Fault
     uint16_t cur_a;
     uint16_t message;
-    int target;  // Reset: the instruction to go to
+    Label* to;  // Reset: where the call goes
   };
 
   void prologue();
@@ -265,6 +265,14 @@ class Compiler : public Xbyak::CodeGenerator {
   Label& fault(uint8_t op, uint16_t a, uint16_t message, uint16_t ip);
   void hand_over_at(uint16_t addr, int32_t kept);
   void jump_to(uint16_t addr, int32_t kept);
+  // Where a jump from the code being written enters instruction i: loose
+  // code enters framed code only through the check of the frame (the way
+  // a dynamic arrival does), unless an HDR has just made the frame.
+  Label& enter(int i) {
+    if (framed_ || !framed(i)) return labels_[i];
+    wants_check_[i] = true;
+    return checked_[i];
+  }
   void keep(int32_t value) {
     if (value >= 0) mov(CTXW(kept), w16(static_cast<uint32_t>(value)));
   }
@@ -287,7 +295,9 @@ class Compiler : public Xbyak::CodeGenerator {
   uint32_t busy_ = 0;
   int sp_delta_ = 0;  // loose: SP is r13 plus this
   bool framed_ = false;
-  int h_ = 0;                             // framed: SP is FP − 2h_
+  int h_ = 0;                   // framed: SP is FP − 2h_
+  std::vector<Label> checked_;  // per instruction: its entry through the check of the frame
+  std::vector<bool> wants_check_;
   std::vector<int> body_;                 // per instruction: the HDR whose body it is in, or -1
   std::vector<std::vector<Home>> homes_;  // per HDR
   const std::vector<Home>* homes_now_ = nullptr;
@@ -445,7 +455,7 @@ void Compiler::jump_to(uint16_t addr, int32_t kept) {
   int i = t_.at(addr);
   if (i < 0) return hand_over_at(addr, kept);
   if (!framed(i)) materialize();
-  jmp(labels_[i], T_NEAR);
+  jmp(enter(i), T_NEAR);
 }
 
 void Compiler::prologue() {
@@ -679,11 +689,19 @@ void Compiler::compile() {
   prologue();
   plan_homes();
   const int n = static_cast<int>(t_.code.size());
+  checked_ = std::vector<Label>(n);
+  wants_check_.assign(n, false);
   start_ = getCurr();
   for (int i = 0; i < n; ++i) {
     const bool fr = framed(i);
     if (t_.has(i, kLeader)) {
-      // Framed code meets only framed code or an HDR's frame here.
+      // Framed code meets only framed code or an HDR's frame here; loose
+      // code that runs into it goes through the check.
+      const uint8_t before = i > 0 ? t_.code[i - 1].op : static_cast<uint8_t>(vcode::JUMP);
+      if (fr && !framed_ && falls_through(before) && before != vcode::HDR && before != vcode::MHDR) {
+        sync_sp();
+        jmp(enter(i), T_NEAR);
+      }
       if (!fr) materialize();
       drop();
       L(labels_[i]);
@@ -727,11 +745,11 @@ void Compiler::compile() {
   } else {
     hand_over_at(0, 0);
   }
-  // A dynamic arrival in framed code checks the frame first.
-  std::vector<Label> checked(n);
+  // A dynamic arrival in framed code checks the frame first, and so does
+  // loose code that goes there.
   for (int i = 0; i < n; ++i) {
-    if (!t_.has(i, kEntry) || !framed(i)) continue;
-    L(checked[i]);
+    if (!(t_.has(i, kEntry) && framed(i)) && !wants_check_[i]) continue;
+    L(checked_[i]);
     framed_ = false;
     sp_delta_ = 0;
     Label& otherwise = stub(Stub::HandOver, t_.code[i].addr);
@@ -741,7 +759,7 @@ void Compiler::compile() {
   }
   emit_stubs();
   for (int i = 0; i < n; ++i)
-    if (t_.has(i, kEntry)) entry_points_.push_back((framed(i) ? checked[i] : labels_[i]).getAddress());
+    if (t_.has(i, kEntry)) entry_points_.push_back((framed(i) ? checked_[i] : labels_[i]).getAddress());
 }
 
 void Compiler::emit_stubs() {
@@ -771,7 +789,7 @@ void Compiler::emit_stubs() {
         mov(rsp, CTX(base_rsp));
         lea(rcx, ptr[rip + bottom_]);
         push(rcx);
-        jmp(labels_[s.target], T_NEAR);
+        jmp(*s.to, T_NEAR);
         break;
     }
   }
@@ -1307,7 +1325,7 @@ void Compiler::instruction(int i) {
       } else {
         // After a comparison the flags tell already.
         if (v.reg != flags_zero_) test(Reg32(v.reg).cvt16(), Reg32(v.reg).cvt16());
-        Label& to = target >= 0 ? labels_[target] : stub(Stub::HandOver, a, a);
+        Label& to = target >= 0 ? enter(target) : stub(Stub::HandOver, a, a);
         if (on_zero)
           jz(to, T_NEAR);
         else
@@ -1332,7 +1350,7 @@ void Compiler::instruction(int i) {
       release(b);
       release(Value{false, x.getIdx(), 0});
       int target = t_.at(a);
-      Label& to = target >= 0 ? labels_[target] : stub(Stub::HandOver, a, a);
+      Label& to = target >= 0 ? enter(target) : stub(Stub::HandOver, a, a);
       if (d.op == vcode::UNEXT)
         jge(to, T_NEAR);
       else
@@ -1354,11 +1372,12 @@ void Compiler::instruction(int i) {
         hand_over_at(a, a);
         break;
       }
+      Label& callee = enter(target);
       Label& reset = stub(Stub::Reset, next);
-      stubs_.back()->target = target;
+      stubs_.back()->to = &callee;
       cmp(rsp, CTX(limit_rsp));
       jb(reset, T_NEAR);
-      call(labels_[target]);
+      call(callee);
       after_call(next);
       break;
     }

@@ -161,5 +161,22 @@ TEST(Control, ALocalsPlaceReusedByTheStackReadsWhatWasPushed) {
   EXPECT_EQ(run_words(p), (std::vector<int>{2, 84}));
 }
 
+TEST(Control, CodeReachedOnlyByAReturnRunsIntoAProcedure) {
+  // f returns to x, which no jump reaches: it pushes two words, adds them
+  // and runs on into g's code after r, where g's stack would be another,
+  // and returns to the address main left below a frame word of its own.
+  Program p;
+  uint16_t f = p.label(), g = p.label(), x = p.label(), r = p.label(), after = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, f).op(HDR).op(LDLAB, x).op(SAVL, -1).num(5).op(POP).op(END);
+  p.op(CLAB, g).op(HDR).op(LDL, -2).op(JUMP, r);
+  p.op(CLAB, x).num(7).num(8).op(ADD);
+  p.op(CLAB, r).op(POP).op(END);
+  p.op(CLAB, main).num(4).op(CALL, g).op(CLEAN, 1).out();
+  p.op(LDLAB, after).num(31744).op(CALL, f).halt(1);
+  p.op(CLAB, after).op(CLEAN, 0).out().halt();
+  EXPECT_EQ(run_words(p), (std::vector<int>{4, 15}));
+}
+
 }  // namespace
 }  // namespace vkx_test
