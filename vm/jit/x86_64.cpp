@@ -534,27 +534,8 @@ bool conditional_branch(uint8_t op) {
   return op == vcode::BRF || op == vcode::BRT || op == vcode::NBRF || op == vcode::NBRT;
 }
 
-bool pushes_last(uint8_t op) {
-  switch (op) {
-    case vcode::LDL:
-    case vcode::LDG:
-    case vcode::NUM:
-    case vcode::LDGV:
-    case vcode::LDLAB:
-    case vcode::LDLV:
-    case vcode::LDI:
-    case vcode::LDIV:
-    case vcode::SELF:
-    case vcode::DEREF:
-    case vcode::DREFB:
-    case vcode::NEG:
-    case vcode::LNOT:
-    case vcode::BNOT: return true;
-    default: return binary_op(op);
-  }
-}
-
-bool effect_is_push(uint8_t op) {
+// The instructions that push one word and take none.
+bool pushes_one(uint8_t op) {
   switch (op) {
     case vcode::LDL:
     case vcode::LDG:
@@ -567,6 +548,12 @@ bool effect_is_push(uint8_t op) {
     case vcode::SELF: return true;
     default: return false;
   }
+}
+
+// The instructions whose last act is the push of their result.
+bool pushes_last(uint8_t op) {
+  return pushes_one(op) || op == vcode::DEREF || op == vcode::DREFB || op == vcode::NEG ||
+         op == vcode::LNOT || op == vcode::BNOT || binary_op(op);
 }
 
 // Whether the word instruction i pushes is overwritten by a later one
@@ -646,7 +633,7 @@ void Compiler::plan_homes() {
         case vcode::CALL: write(ht + 1); break;
         default:
           if (binary_op(d.op)) write(ht - 1);
-          if (pushes_last(d.op) && effect_is_push(d.op)) write(ht + 1);
+          if (pushes_one(d.op)) write(ht + 1);
           if (d.op == vcode::DUP) write(ht + 1);
           break;
       }
