@@ -695,21 +695,6 @@ void Compiler::compile() {
       framed_ = fr;
       h_ = fr ? t_.height[i] : 0;
       sp_delta_ = 0;
-#ifdef VEK_FUZZ
-      // The budget: a straight run goes only when it fits, else the
-      // interpreter counts it out.
-      int len = 1;
-      while (i + len < n && !t_.has(i + len, kLeader)) ++len;
-      Label enough;
-      mov(rax, CTX(budget));
-      mov(rdx, ptr[rax]);
-      cmp(rdx, len);
-      ja(enough, T_NEAR);
-      jmp(stub(Stub::HandOver, t_.code[i].addr, t_.kept[i]), T_NEAR);
-      L(enough);
-      sub(rdx, len);
-      mov(ptr[rax], rdx);
-#endif
     } else if (fr != framed_) {
       if (fr) {  // the body after HDR or MHDR: its copies stay valid
         sync_sp();
@@ -719,6 +704,25 @@ void Compiler::compile() {
         go_loose();
       }
     }
+#ifdef VEK_FUZZ
+    // The budget: a straight run goes only when it fits, else the
+    // interpreter counts it out. A run ends after a core service, whose
+    // charge depends on the budget left as the byte loop leaves it.
+    auto service = [&](int j) { return t_.code[j].op == vcode::ICALL || t_.code[j].op == vcode::SYS; };
+    if (t_.has(i, kLeader) || (i > 0 && service(i - 1))) {
+      int len = 1;
+      while (i + len < n && !t_.has(i + len, kLeader) && !service(i + len - 1)) ++len;
+      Label enough;
+      mov(rax, CTX(budget));
+      mov(rdx, ptr[rax]);
+      cmp(rdx, len);
+      ja(enough, T_NEAR);
+      jmp(stub(Stub::HandOver, t_.code[i].addr, t_.kept[i]), T_NEAR);
+      L(enough);
+      sub(rdx, len);
+      mov(ptr[rax], rdx);
+    }
+#endif
     switch_homes(i);
     if (t_.has(i, kLeader) || !conditional_branch(t_.code[i].op)) flags_zero_ = -1;
     skip_store_ = store_is_dead(i);
