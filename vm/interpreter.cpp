@@ -9,10 +9,14 @@
 
 #include "vm/core_services.h"
 #include "vm/machine.h"
+#include "vm/words.h"
 #include "vcode/vcode.h"
 
 #ifdef VKX_COUNT_INSTRUCTIONS
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 #endif
 
 namespace vek::vm {
@@ -39,34 +43,41 @@ namespace {
 // and so on, by its class.
 #define VKX_ROW(table, name, role, operands) VKX_JOIN(table, VKX_CLASS_##role##_##operands)(name)
 
-inline uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-inline void put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline uint16_t u16(uint32_t v) { return static_cast<uint16_t>(v); }
-inline int16_t s16(uint16_t v) { return static_cast<int16_t>(v); }
-inline uint16_t truth(bool t) { return t ? 0xFFFF : 0; }
-
-// Arguments as SYS and ICALL pass them: argument i of k is the stack word
-// k − i above the top.
-void gather(uint8_t* D, uint16_t sp, unsigned k, unsigned mask, Arg* args) {
-  for (unsigned i = 0; i < k; ++i) {
-    uint16_t w = get16(D + u16(sp + 2 * (k - i)));
-    if (mask >> i & 1)
-      args[i] = {w, D + w};
-    else
-      args[i] = {s16(w), nullptr};
-  }
-}
-
 #ifdef VKX_COUNT_INSTRUCTIONS
 // Instrumented builds only (the benchmark counts instructions with one).
+// With VKX_COUNT_PAIRS set it also lists the most frequent instructions and
+// pairs of instructions, for choosing what the engines should do best.
 uint64_t executed = 0;
+uint64_t pairs[256][256];
+uint8_t last_op = 0;
 void print_count(Machine&) {
   std::fprintf(stderr, "vkx: %llu instructions\n", static_cast<unsigned long long>(executed));
+  if (!std::getenv("VKX_COUNT_PAIRS")) return;
+  struct Row {
+    uint64_t n;
+    int a, b;
+  };
+  std::vector<Row> ops, twos;
+  for (int a = 0; a < 256; ++a) {
+    uint64_t sum = 0;
+    for (int b = 0; b < 256; ++b) {
+      sum += pairs[b][a];
+      if (pairs[a][b]) twos.push_back({pairs[a][b], a, b});
+    }
+    if (sum) ops.push_back({sum, a, -1});
+  }
+  auto by_count = [](const Row& x, const Row& y) { return x.n > y.n; };
+  std::sort(ops.begin(), ops.end(), by_count);
+  std::sort(twos.begin(), twos.end(), by_count);
+  auto name = [](int op) {
+    return vcode::valid(static_cast<uint8_t>(op)) ? vcode::kTable[op & 0x7F].name : "?";
+  };
+  for (size_t i = 0; i < ops.size() && i < 40; ++i)
+    std::fprintf(stderr, "%6.2f%% %s\n", 100.0 * ops[i].n / executed, name(ops[i].a));
+  for (size_t i = 0; i < twos.size() && i < 40; ++i)
+    std::fprintf(stderr, "%6.2f%% %s %s\n", 100.0 * twos[i].n / executed, name(twos[i].a), name(twos[i].b));
 }
-#define VKX_COUNT() ++executed
+#define VKX_COUNT() (++executed, ++pairs[last_op][*ip], last_op = *ip)
 #elif defined(VEK_FUZZ)
 // The fuzz build: a program that runs out of its budget ends as by HALT.
 #define VKX_COUNT()        \
@@ -80,17 +91,49 @@ void print_count(Machine&) {
 #define VKX_COUNT() (void)0
 #endif
 
+// Arguments as SYS and ICALL pass them: argument i of k is the stack word
+// k − i above the top. A procedure reads the arguments of its own
+// interface: those its CMAP leaves out arrive as 0, not as what an earlier
+// call left.
+void gather(Machine& m, unsigned k, unsigned mask, Arg* args) {
+  uint8_t* const D = m.data;
+  for (unsigned i = 0; i < k; ++i) {
+    uint16_t w = get16(D + u16(m.regs.sp + 2 * (k - i)));
+    if (mask >> i & 1)
+      args[i] = {w, D + w};
+    else
+      args[i] = {s16(w), nullptr};
+  }
+  for (unsigned i = k; i < kMaxArgs; ++i) args[i] = {0, nullptr};
+}
+
 }  // namespace
 
-void run(Machine& m) {
+uint16_t call_primitive(Machine& m, uint16_t n) {
+  if (n >= kPrimitives) m.fault("undefined primitive");
+  const Primitive& p = kPrimitiveTable[n];
+  Arg args[kMaxArgs];
+  gather(m, p.argc, p.mask, args);
+  return u16(p.proc(m, args));
+}
+
+uint16_t call_interface(Machine& m, uint16_t id) {
+  if (id >= kInterfaces || !m.interfaces[id].named) m.fault("bad interface call");
+  const Interface& e = m.interfaces[id];
+  if (e.argc > kMaxArgs) m.fault("too many arguments in ICALL", e.view());
+  Arg args[kMaxArgs];
+  gather(m, e.argc, e.mask, args);
+  return u16(e.proc(m, args));
+}
+
+void interpret(Machine& m, uint16_t kept) {
   uint8_t* const D = m.data;
   const uint8_t* const T = m.text;
   const uint16_t edata = m.edata;
-  const uint8_t* ip = T;
+  const uint8_t* ip = T + m.regs.ip;
   uint16_t sp = m.regs.sp, fp = m.regs.fp, rr = m.regs.rr, self = m.regs.self;
-  uint16_t opnd = 0;  // the first operand of the last instruction that had one
-  uint8_t cur = 0;    // opcode byte of the instruction that may fault
-  Arg args[kMaxArgs];
+  uint16_t opnd = kept;  // the first operand of the last instruction that had one
+  uint8_t cur = 0;       // opcode byte of the instruction that may fault
 
   // Every instruction enters at op_NAME; the general path enters past the
   // operand fetch, at body_NAME where the routine has one.
@@ -206,9 +249,15 @@ illegal:
 
 op_GLUE:
   NEXT;
+  // Procedure entry checks the stack as STACK does: a procedure without
+  // locals has no STACK, and deep recursion would run into the globals.
 op_HDR:
   PUSH(fp >> 1);
   fp = sp;
+  if (sp < edata) {
+    cur = vcode::HDR;
+    FAULT("stack overflow");
+  }
   NEXT;
 op_END : {
   uint16_t t;
@@ -223,6 +272,10 @@ op_MHDR:
   fp = sp;
   PUSH(self);
   self = get16(D + u16(fp + 4));
+  if (sp < edata) {
+    cur = vcode::MHDR;
+    FAULT("stack overflow");
+  }
   NEXT;
 op_ENDM : {
   uint16_t t;
@@ -264,9 +317,9 @@ op_LNOT:
 op_BNOT:
   SET_TOP(u16(~TOP));
   NEXT;
-op_MUL:
-op_UMUL:
-  BINARY(uint32_t{a} * b);
+#define VKX_OPERATOR(name, expr) op_##name : BINARY(expr);
+  VKX_OPERATORS(VKX_OPERATOR)
+#undef VKX_OPERATOR
   FAULTING(DIV)
   // In 32 bits, so that −32768 / −1 gives 32768, which is −32768 as a word.
   DIVIDE(int32_t{s16(a)} / s16(b));
@@ -274,40 +327,6 @@ op_UMUL:
   DIVIDE(a / b);
   FAULTING(MOD)
   DIVIDE(a % b);
-op_ADD:
-  BINARY(a + b);
-op_SUB:
-  BINARY(a - b);
-op_BAND:
-  BINARY(a & b);
-op_BOR:
-  BINARY(a | b);
-op_BXOR:
-  BINARY(a ^ b);
-op_BSHL:
-  BINARY((b & 0xFF) > 15 ? 0 : a << (b & 0xFF));
-op_BSHR:
-  BINARY((b & 0xFF) > 15 ? 0 : a >> (b & 0xFF));
-op_EQU:
-  BINARY(truth(a == b));
-op_NEQU:
-  BINARY(truth(a != b));
-op_LESS:
-  BINARY(truth(s16(a) < s16(b)));
-op_GRTR:
-  BINARY(truth(s16(a) > s16(b)));
-op_LTEQ:
-  BINARY(truth(s16(a) <= s16(b)));
-op_GTEQ:
-  BINARY(truth(s16(a) >= s16(b)));
-op_ULESS:
-  BINARY(truth(a < b));
-op_UGRTR:
-  BINARY(truth(a > b));
-op_ULTEQ:
-  BINARY(truth(a <= b));
-op_UGTEQ:
-  BINARY(truth(a >= b));
   OPERAND(LDG)
   PUSH(LOAD(opnd));
   NEXT;
@@ -347,10 +366,6 @@ op_DREFB : {
   SET_TOP(D[u16(TOP + b)]);
   NEXT;
 }
-op_NORM:
-  BINARY(a + 2u * b);
-op_NORMB:
-  BINARY(a + b);
   OPERAND(SAVG) {
     uint16_t t;
     POP(t);
@@ -433,26 +448,14 @@ op_CALR : {
 }
   FAULTING_OPERAND(CALX)
   FAULT("call to external procedure");
-  FAULTING_OPERAND(SYS) {
-    if (opnd >= kPrimitives) FAULT("undefined primitive");
-    const Primitive& p = kPrimitiveTable[opnd];
-    gather(D, sp, p.argc, p.mask, args);
-    SYNC();
-    rr = u16(p.proc(m, args));
-    NEXT;
-  }
-  FAULTING_OPERAND(ICALL) {
-    if (opnd >= kInterfaces || !m.interfaces[opnd].named) FAULT("bad interface call");
-    const Interface& e = m.interfaces[opnd];
-    if (e.argc > kMaxArgs) FAULT("too many arguments in ICALL", e.view());
-    gather(D, sp, e.argc, e.mask, args);
-    // A procedure reads the arguments of its own interface: those its CMAP
-    // leaves out arrive as 0, not as what an earlier call left.
-    for (unsigned i = e.argc; i < kMaxArgs; ++i) args[i] = {0, nullptr};
-    SYNC();
-    rr = u16(e.proc(m, args));
-    NEXT;
-  }
+  FAULTING_OPERAND(SYS)
+  SYNC();
+  rr = call_primitive(m, opnd);
+  NEXT;
+  FAULTING_OPERAND(ICALL)
+  SYNC();
+  rr = call_interface(m, opnd);
+  NEXT;
   FAULTING_OPERAND(ICALX)
   FAULT("call to external interface");
   OPERAND(LINE)

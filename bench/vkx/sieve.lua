@@ -1,10 +1,8 @@
--- The byte sieve of gen.cpp: 8191 flags, N rounds; prints the count.
-local rounds = tonumber(arg[1])
+-- sieve.vek in Lua: the byte sieve over 8191 flags, ROUNDS times (1000).
 local size = 8191
 local flags = {}
-local count
-for _ = 1, rounds do
-  count = 0
+local function sieve()
+  local count = 0
   for i = 0, size - 1 do flags[i] = 1 end
   for i = 0, size - 1 do
     if flags[i] ~= 0 then
@@ -17,5 +15,8 @@ for _ = 1, rounds do
       count = count + 1
     end
   end
+  return count
 end
-print(count % 65536)
+local count
+for _ = 1, tonumber(arg[1] or 1000) do count = sieve() end
+print(count)

@@ -68,6 +68,28 @@ TEST(Interpreter, Operators) {
   EXPECT_EQ(run_words(p), expected);
 }
 
+TEST(Interpreter, DivisionByADivisorFromMemory) {
+  // The same divisions with the divisor loaded, not a constant of the code.
+  struct Case {
+    Op op;
+    int a, b, expect;
+  } cases[] = {
+      {UDIV, -1, 10, 6553}, {MOD, -1, 10, 5},      {UDIV, 12345, 16, 771},    {MOD, 12345, 16, 9},
+      {UDIV, 1000, 7, 142}, {MOD, 1000, 7, 6},     {UDIV, 9, 10, 0},          {MOD, 10, 10, 0},
+      {DIV, -7, 10, 0},     {DIV, -70, 10, -7},    {DIV, -32768, -1, -32768}, {UDIV, -2, -1, 0},
+      {MOD, -2, -1, -2},    {UDIV, -16, 16, 4095},
+  };
+  Program p;
+  uint16_t divisor = p.vec(1);
+  std::vector<int> expected;
+  for (const Case& c : cases) {
+    p.num(c.b).op(SAVG, divisor).num(c.a).op(LDG, divisor).op(c.op).out();
+    expected.push_back(c.expect);
+  }
+  p.halt();
+  EXPECT_EQ(run_words(p), expected);
+}
+
 TEST(Interpreter, StackWordsAndTheResultRegister) {
   Program p;
   p.num(1).num(2).op(SWAP).out().out();                                    // 1 2
@@ -273,6 +295,37 @@ TEST(Interpreter, StackChecksOnlyAgainstEdata) {
   Program p;  // Edata 4
   p.op(STACK, 31742).op(STACK, -31742).op(STACK, 32767).op(STACK, -32767).num(5).out().halt();
   EXPECT_EQ(run_words(p), std::vector<int>{5});
+}
+
+// A procedure without locals has no STACK: its entry checks the stack, so
+// that deep recursion faults instead of overwriting the globals (here a
+// guard word right below Edata) and going on as if nothing happened.
+TEST(Interpreter, DeepRecursionFaultsAtProcedureEntry) {
+  for (Op entry : {HDR, MHDR}) {
+    SCOPED_TRACE(name(entry));
+    Program p;
+    uint16_t globals = p.vec(30000), guard = p.vec(1), rec = p.label(), done = p.label(), main = p.label();
+    (void)globals;
+    p.op(JUMP, main);
+    // rec(n) (a method when entered by MHDR, with receiver 0): rec(n − 1)
+    // until n is 0.
+    int argument = entry == HDR ? -2 : -3;
+    p.op(CLAB, rec).op(entry).op(LDL, argument).op(BRF, done);
+    p.op(LDL, argument).num(1).op(SUB);
+    if (entry == MHDR) p.num(0);
+    p.op(CALL, rec).op(CLEAN, entry == HDR ? 1 : 2);
+    p.op(CLAB, done).num(0).op(POP).op(entry == HDR ? END : ENDM);
+    p.op(CLAB, main).num(0x5A5A).op(SAVG, guard).num(2000);
+    if (entry == MHDR) p.num(0);
+    p.op(CALL, rec).op(CLEAN, entry == HDR ? 1 : 2).op(LDG, guard).out().halt();
+    RunResult r = run(p.bytes());
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, entry == HDR ? "VKX core fault: stack overflow\nIP=4, SP=60002, FP=60002, RR=0, SELF=0\n"
+                                    "Etext=71, Edata=60006\nCode: HDR\n"
+                                  : "VKX core fault: stack overflow\nIP=4, SP=59998, FP=60000, RR=0, SELF=0\n"
+                                    "Etext=77, Edata=60006\nCode: MHDR\n");
+  }
 }
 
 TEST(Interpreter, HaltEndsWithTheLowByteOfItsOperand) {

@@ -1,0 +1,182 @@
+// Control that leaves the beaten track: returns to other places, jumps
+// into the middle of an instruction, a frame word or SP changed behind the
+// machine's back. The JIT hands such runs over to the interpreter or
+// dispatches them; both engines must give what the interpreter gives (the
+// suite runs once per engine).
+#include <gtest/gtest.h>
+
+#include "vm/test/program.h"
+
+namespace vkx_test {
+namespace {
+
+// NUM 0x32 at L: the byte at L + 1 is 0x32, NUM without its operand word,
+// which pushes the operand the last instruction with one left behind; the
+// byte after it is a GLUE. The program writes what it pushed.
+void misaligned_target(Program& p, uint16_t l) { p.op(CLAB, l).num(0x32).op(GLUE).out(); }
+
+TEST(Control, JumpIntoAnOperandPushesTheKeptOperand) {
+  {  // The operand of the instruction just before CALR.
+    Program p;
+    uint16_t l = p.label(), main = p.label();
+    p.op(JUMP, main);
+    misaligned_target(p, l);
+    p.halt();
+    p.op(CLAB, main).op(LDLAB, l).num(1).op(ADD).op(CALR);
+    EXPECT_EQ(run_words(p), std::vector<int>{1});
+  }
+  for (bool jumped : {true, false}) {  // two ways into the block of the CALR
+    SCOPED_TRACE(jumped);
+    Program p;
+    uint16_t l = p.label(), main = p.label(), other = p.label(), b = p.label();
+    p.op(JUMP, main);
+    misaligned_target(p, l);
+    p.op(LDLAB, b).out().halt();
+    p.op(CLAB, main).op(LDLAB, l).num(1).op(ADD).num(jumped ? 1 : 0).op(BRF, other);
+    p.num(11).op(POP).op(JUMP, b);  // keeps b's address
+    p.op(CLAB, other).num(22).op(POP);
+    p.op(CLAB, b).op(CALR);
+    std::vector<int> w = run_words(p);
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_EQ(w[0], jumped ? w[1] : 22);
+  }
+  {  // Kept across a return: the callee's last operand.
+    Program p;
+    uint16_t l = p.label(), main = p.label(), f = p.label();
+    p.op(JUMP, main);
+    misaligned_target(p, l);
+    p.halt();
+    p.op(CLAB, f).op(HDR).num(33).op(POP).op(END);
+    p.op(CLAB, main).op(LDLAB, l).num(1).op(ADD).op(CALL, f).op(CALR);
+    EXPECT_EQ(run_words(p), std::vector<int>{33});
+  }
+}
+
+TEST(Control, ReturnsGoWhereTheStackSays) {
+  // f replaces its return address: with a label, with an address inside a
+  // run of instructions, and with one inside an instruction.
+  for (int offset : {0, 3, 4}) {
+    SCOPED_TRACE(offset);
+    Program p;
+    uint16_t f = p.label(), other = p.label(), main = p.label();
+    p.op(JUMP, main);
+    p.op(CLAB, f).op(HDR).op(LDLAB, other).num(offset).op(ADD).op(SAVL, -1).num(5).op(POP).op(END);
+    p.op(CLAB, other).num(99).num(77).out().out().halt();  // +3: NUM 77; +4: inside it
+    p.op(CLAB, main).op(CALL, f).op(CLEAN, 0).out().halt();
+    RunResult r = run(p.bytes());
+    if (offset == 4) {
+      // 0x4D, the low byte of 77: INIT without its operand bit, a directive.
+      EXPECT_EQ(r.err.substr(0, 31), "VKX core fault: illegal opcode\n");
+      EXPECT_EQ(r.status, 2);
+      continue;
+    }
+    EXPECT_EQ(r.err, "");
+    // Past the NUM 99 the second word written is the one below the stack.
+    EXPECT_EQ(words(r.out), offset == 0 ? (std::vector<int>{77, 99}) : (std::vector<int>{77, 0}));
+  }
+}
+
+TEST(Control, AChangedFrameWordIsTheCallersFp) {
+  Program p;
+  uint16_t f = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, f).op(HDR).num(100).op(SAVL, 0).num(0).op(POP).op(END);
+  p.op(CLAB, main).op(CALL, f).op(CLEAN, 0).op(POP).op(LDLV, 0).out().op(LDLV, -3).out().halt();
+  EXPECT_EQ(run_words(p), (std::vector<int>{200, 206}));
+}
+
+TEST(Control, ProceduresFromATableOfAddresses) {
+  Program p;
+  uint16_t f = p.label(), g = p.label(), table = p.label(), main = p.label();
+  p.b.op(DLAB, table).op(CREF, f).op(CREF, g);
+  p.op(JUMP, main);
+  p.op(CLAB, f).op(HDR).num(9).op(POP).op(END);
+  p.op(CLAB, g).op(MHDR).op(SELF).op(POP).op(ENDM);
+  p.op(CLAB, main).op(LDG, table).op(CALR).op(CLEAN, 0).out();
+  p.num(1234).push(Val::addr(table)).num(1).op(DEREF).op(CALR).op(CLEAN, 1).out().halt();
+  EXPECT_EQ(run_words(p), (std::vector<int>{9, 1234}));
+}
+
+TEST(Control, PushesWrapAroundTheAddressSpace) {
+  // 0, 1, ... 31800 pushed from SP 63488 down through address 0 (over the
+  // program's own data) to the top of the address space, then a call.
+  Program p;
+  uint16_t loop = p.label(), f = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, f).op(HDR).op(LDL, -2).op(LDL, -3).op(ADD).op(POP).op(END);
+  p.op(CLAB, main).num(0);
+  p.op(CLAB, loop).op(DUP).num(1).op(ADD).op(DUP).num(31800).op(LESS).op(BRT, loop);
+  p.num(7).op(CALL, f).op(CLEAN, 1).out().out().halt();
+  EXPECT_EQ(run_words(p), (std::vector<int>{31807, 31800}));
+}
+
+TEST(Control, TheTextEndsRightAfterAFrameInstruction) {
+  // The last instruction of the text is HDR, STACK or CLEAN; running on
+  // meets the illegal opcodes beyond Etext.
+  for (Op last : {HDR, STACK, CLEAN}) {
+    SCOPED_TRACE(name(last));
+    Builder b;
+    b.op(INIT, 7, 0).op(NUM, 1);
+    if (last == HDR)
+      b.op(HDR);
+    else
+      b.op(last, 1);
+    RunResult r = run(b.bytes());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, 31), "VKX core fault: illegal opcode\n");
+  }
+}
+
+TEST(Control, ALocalChangedThroughItsAddressReadsChanged) {
+  // f's local 1 is read often (the JIT may keep it in a register); it is
+  // changed through its address by STORE, by a core service and by a
+  // procedure it is passed to, and by a store into its argument.
+  Program p;
+  uint16_t fill = p.bind("vek_memfill", 3, 1);
+  uint16_t f = p.label(), g = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, g).op(HDR).op(LDL, -2).num(77).op(STORE).num(0).op(POP).op(END);  // g(p): *p := 77
+  p.op(CLAB, f).op(HDR).op(STACK, 1).num(1).op(SAVL, 1).op(LDL, 1).op(LDL, 1).op(ADD).out();  // 2
+  p.op(LDLV, 1).num(5).op(STORE).op(LDL, 1).op(LDL, 1).op(ADD).out();                         // 10
+  p.op(LDLV, 1).num(3).num(2).num(0).op(ICALL, fill).op(CLEAN, 4).op(POP);
+  p.op(LDL, 1).out();                                                                  // 0x0303
+  p.op(LDLV, 1).op(CALL, g).op(CLEAN, 1).op(POP).op(LDL, 1).op(LDL, 1).op(ADD).out();  // 154
+  p.op(LDLV, -2).num(9).op(STORE).op(LDL, -2).op(LDL, -2).op(ADD).out();               // 18
+  p.op(INCL, 1, 1).op(LDL, 1).out();                                                   // 78
+  p.num(0).op(POP).op(STACK, -1).op(END);
+  p.op(CLAB, main).num(4).op(CALL, f).op(CLEAN, 1).op(POP).halt();
+  EXPECT_EQ(run_words(p), (std::vector<int>{2, 10, 0x0303, 154, 18, 78}));
+}
+
+TEST(Control, ALocalsPlaceReusedByTheStackReadsWhatWasPushed) {
+  // Released, the word of local 1 takes an expression's words; reserved
+  // again, the local holds what was pushed there last.
+  Program p;
+  uint16_t f = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, f).op(HDR).op(STACK, 1).num(1).op(SAVL, 1).op(LDL, 1).op(LDL, 1).op(ADD).out();
+  p.op(STACK, -1).num(42).op(POP).op(STACK, 1).op(LDL, 1).op(LDL, 1).op(ADD).out();
+  p.num(0).op(POP).op(STACK, -1).op(END);
+  p.op(CLAB, main).op(CALL, f).op(CLEAN, 0).op(POP).halt();
+  EXPECT_EQ(run_words(p), (std::vector<int>{2, 84}));
+}
+
+TEST(Control, CodeReachedOnlyByAReturnRunsIntoAProcedure) {
+  // f returns to x, which no jump reaches: it pushes two words, adds them
+  // and runs on into g's code after r, where g's stack would be another,
+  // and returns to the address main left below a frame word of its own.
+  Program p;
+  uint16_t f = p.label(), g = p.label(), x = p.label(), r = p.label(), after = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, f).op(HDR).op(LDLAB, x).op(SAVL, -1).num(5).op(POP).op(END);
+  p.op(CLAB, g).op(HDR).op(LDL, -2).op(JUMP, r);
+  p.op(CLAB, x).num(7).num(8).op(ADD);
+  p.op(CLAB, r).op(POP).op(END);
+  p.op(CLAB, main).num(4).op(CALL, g).op(CLEAN, 1).out();
+  p.op(LDLAB, after).num(31744).op(CALL, f).halt(1);
+  p.op(CLAB, after).op(CLEAN, 0).out().halt();
+  EXPECT_EQ(run_words(p), (std::vector<int>{4, 15}));
+}
+
+}  // namespace
+}  // namespace vkx_test
