@@ -40,7 +40,7 @@ TEST(Diagnostics, PlacesMessagesAndDetails) {
   Captured out;
   Diagnostics d("VKTRN: ", out.fd());
   d.error({"*m*", 12}, "undefined symbol", "x");
-  d.error({"", 3}, "missing ')'");               // an empty part is left out
+  d.error({"", 3}, "missing ')'");                 // an empty part is left out
   d.error({uint64_t{70000}}, "empty detail", "");  // an empty detail still counts
   d.note({int16_t{-5}}, "signed");
   d.line("Usage: tool");
@@ -90,8 +90,12 @@ TEST(ToolMain, ExitStatusForEveryWayARunEnds) {
   EXPECT_EQ(tool_main(d, []() -> int { throw std::runtime_error("?"); }), 1);
   Failures own{.out_of_memory = [](Diagnostics& d) { d.fatal({0}, "out of memory"); },
                .internal_error = [](Diagnostics& d) { d.report_fatal({0}, "internal error"); }};
-  EXPECT_EQ(tool_main(d, []() -> int { throw std::bad_alloc(); }, own), 1);
-  EXPECT_EQ(tool_main(d, []() -> int { throw 42; }, own), 1);
+  EXPECT_EQ(tool_main(
+                d, []() -> int { throw std::bad_alloc(); }, own),
+            1);
+  EXPECT_EQ(tool_main(
+                d, []() -> int { throw 42; }, own),
+            1);
   EXPECT_EQ(out.text(),
             "VKLD: 7: cannot read input\r\n"
             "VKLD: out of memory\r\n"
@@ -106,7 +110,12 @@ TEST(ToolMain, AClosedPipeIsAFailedWriteNotASignal) {
   ::close(fds[0]);
   Diagnostics d("T: ");
   long written = 0;
-  EXPECT_EQ(tool_main(d, [&] { written = ::write(fds[1], "x", 1); return 0; }), 0);
+  EXPECT_EQ(tool_main(d,
+                      [&] {
+                        written = ::write(fds[1], "x", 1);
+                        return 0;
+                      }),
+            0);
   EXPECT_EQ(written, -1);
   ::close(fds[1]);
 }
@@ -164,7 +173,8 @@ TEST(ScanOptions, LettersValuesAndWords) {
 TEST(ScanOptions, TheToolCanRefuseALetter) {
   size_t next = 0;
   const char* args[] = {"-ab"};
-  EXPECT_EQ(scan_options(args, kLetters, [](const Option& o) { return o.letter.letter == 'b' ? -1 : 0; }, next),
+  EXPECT_EQ(scan_options(
+                args, kLetters, [](const Option& o) { return o.letter.letter == 'b' ? -1 : 0; }, next),
             Scan::Unknown);
 }
 
@@ -175,13 +185,19 @@ TEST(TempDirectory, OptionThenTmpThenHere) {
     const char* dir;
   };
   const Case cases[] = {
-      {{"-T/var/x"}, "/t", "/var/x"}, {{"-T", "/var/x"}, "/t", "/var/x"}, {{"-T", "."}, "/t", "/t"},
-      {{"-T"}, nullptr, "."},         {{"-v"}, "/t", "/t"},              {{}, "", "."},
+      {{"-T/var/x"}, "/t", "/var/x"},
+      {{"-T", "/var/x"}, "/t", "/var/x"},
+      {{"-T", "."}, "/t", "/t"},
+      {{"-T"}, nullptr, "."},
+      {{"-v"}, "/t", "/t"},
+      {{}, "", "."},
       {{}, nullptr, "."},
   };
   for (const Case& c : cases) {
-    if (c.tmp) setenv("TMP", c.tmp, 1);
-    else unsetenv("TMP");
+    if (c.tmp)
+      setenv("TMP", c.tmp, 1);
+    else
+      unsetenv("TMP");
     EXPECT_EQ(temp_directory(c.args), c.dir);
   }
   unsetenv("TMP");
