@@ -102,6 +102,7 @@ class Lexer {
 
   int character() {
     int c = peek();
+    if (c < 0) return c;
     advance();
     if (c != '\\' || i_ >= s_.size()) return c;
     c = peek();
