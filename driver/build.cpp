@@ -91,6 +91,8 @@ Builder::Builder(Context& context, Plan plan) : context_(context), plan_(std::mo
   if (::mkdir(kDir, 0777) != 0 && errno != EEXIST)
     throw Error{1, std::string("cannot make .vk: ") + std::strerror(errno)};
   lock_ = lock();
+  if (!plan_.place.empty() && ::mkdir(plan_.place.c_str(), 0777) != 0 && errno != EEXIST)
+    throw Error{1, "cannot make " + plan_.place + ": " + std::strerror(errno)};
   state_ = load_state(kState);
   targets_ = {vx()};
 }
@@ -161,7 +163,8 @@ bool Builder::fresh(const Unit& u) {
 void Builder::compile(const Unit& u) {
   if (fresh(u)) return;
   std::string vktrn = context_.tool("vktrn");
-  context_.note("vktrn < " + u.source + " > " + u.object);
+  context_.note(u.debugging ? "{ printf '#debug; '; cat " + u.source + "; } | vktrn > " + u.object
+                            : "vktrn < " + u.source + " > " + u.object);
   state_.objects.erase(u.name);
   ::unlink(u.object.c_str());
   Command c;
@@ -192,7 +195,8 @@ void Builder::link() {
     input += *bytes;
     shown += " " + shown_path(u);
   }
-  const std::string file = vx(), libdir = ".vk/" + plan_.program + ".libdir";
+  const std::string file = vx(),
+                    libdir = (plan_.place.empty() ? ".vk/" : plan_.place) + plan_.program + ".libdir";
   auto at = state_.outputs.find(file);
   if (at != state_.outputs.end() && at->second.key == key.hex() && at->second.hash == hash_of(file) &&
       exists(libdir))
@@ -200,7 +204,7 @@ void Builder::link() {
   context_.note("cat" + shown + " | vkld > " + file);
   state_.outputs.erase(file);
   ::unlink(file.c_str());
-  const std::string made = ".vk/" + file;
+  const std::string made = plan_.place.empty() ? ".vk/" + file : file + ".made";
   make("linking " + file, linker(vkld, std::move(input), kDir), made);
   if (::rename(".vk/LIBDIR", libdir.c_str()) != 0 || ::rename(made.c_str(), file.c_str()) != 0)
     fail("cannot write " + file + ": " + std::strerror(errno));

@@ -30,8 +30,9 @@ class Builder {
   // with #debug is refused.
   void exe(bool improve = false);
 
-  std::string vx() const { return plan_.program + ".vx"; }
+  std::string vx() const { return plan_.place + plan_.program + ".vx"; }
   std::string exe_file() const { return plan_.program + ".exe"; }
+  const Plan& plan() const { return plan_; }
 
  private:
   void compile(const Unit& unit);

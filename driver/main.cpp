@@ -16,6 +16,7 @@
 #include "driver/build.h"
 #include "driver/context.h"
 #include "driver/dos.h"
+#include "driver/files.h"
 #include "driver/plan.h"
 
 namespace vek::driver {
@@ -46,6 +47,18 @@ int exe_command(Context& context, const Args& args) {
   return 0;
 }
 
+// Becomes the tool words[0] with the arguments after it, as the program
+// that vk runs: VEKDIR set, SIGPIPE at its default.
+[[noreturn]] void start(Context& context, Args words) {
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  ::setenv("VEKDIR", context.installation().c_str(), 1);
+  ::signal(SIGPIPE, SIG_DFL);
+  ::execv(words[0].c_str(), argv.data());
+  throw Error{1, "cannot run " + words[0] + ": " + std::strerror(errno)};
+}
+
 int run_command(Context& context, const Args& args) {
   if (args.empty()) throw Error{2, "run needs a source: vk run FILE.vek [ARG...]"};
   std::string program;
@@ -54,15 +67,45 @@ int run_command(Context& context, const Args& args) {
     b.build();
     program = b.vx();
   }  // the lock is given back before the program runs
-  std::string vkx = context.tool("vkx");
-  std::vector<char*> argv{vkx.data(), program.data()};
-  Args rest(args.begin() + 1, args.end());
-  for (auto& a : rest) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  ::setenv("VEKDIR", context.installation().c_str(), 1);
-  ::signal(SIGPIPE, SIG_DFL);
-  ::execv(vkx.c_str(), argv.data());
-  throw Error{1, "cannot run " + vkx + ": " + std::strerror(errno)};
+  Args words{context.tool("vkx"), program};
+  words.insert(words.end(), args.begin() + 1, args.end());
+  start(context, std::move(words));
+}
+
+// vkdb on the program made with debugging information: the sources of
+// its modules in link order (an installed class by its source in the
+// installation), and argument 0 as vk run gives it.
+[[noreturn]] void start_vkdb(Context& context, const Args& args, bool profile) {
+  std::string program, name;
+  std::vector<std::string> words;
+  {
+    Builder b(context, debugging(make_plan(context, {args[0]})));
+    b.build();
+    program = b.vx();
+    name = b.plan().program + ".vx";
+    for (const Unit& u : b.plan().units) {
+      std::string cls = context.installation() + "/classes/" + u.name + ".cls";
+      words.push_back("-s");
+      words.push_back(u.local ? u.source : exists(cls) ? cls : "-");
+    }
+  }  // the lock is given back before the program runs
+  Args all{context.tool("vkdb")};
+  if (profile) all.push_back("-p");
+  all.insert(all.end(), {"-a", name});
+  all.insert(all.end(), words.begin(), words.end());
+  all.push_back(program);
+  all.insert(all.end(), args.begin() + 1, args.end());
+  start(context, std::move(all));
+}
+
+int debug_command(Context& context, const Args& args) {
+  if (args.empty()) throw Error{2, "debug needs a source: vk debug FILE.vek [ARG...]"};
+  start_vkdb(context, args, false);
+}
+
+int profile_command(Context& context, const Args& args) {
+  if (args.empty()) throw Error{2, "profile needs a source: vk profile FILE.vek [ARG...]"};
+  start_vkdb(context, args, true);
 }
 
 int dos_command(Context& context, const Args& args) {
@@ -84,10 +127,11 @@ int clean_command(Context&, const Args& args) {
   return 0;
 }
 
-// `debug` and `profile` join these with the debugger.
 constexpr Verb kVerbs[] = {
     {"build", "FILE.vek...", "compile what changed and link FILE.vx", build_command},
     {"run", "FILE.vek [ARG...]", "build, then run FILE.vx under vkx", run_command},
+    {"debug", "FILE.vek [ARG...]", "build with #debug, then run it under vkdb", debug_command},
+    {"profile", "FILE.vek [ARG...]", "build with #debug, run it, write vkdb.prof", profile_command},
     {"exe", "[-O] FILE.vek...", "build, then make the DOS program FILE.exe", exe_command},
     {"dos", "FILE.exe [ARG...]", "run FILE.exe under DOSBox (FILE.vek: exe first)", dos_command},
     {"clean", "", "remove what vk made in this directory", clean_command},

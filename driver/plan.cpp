@@ -133,6 +133,19 @@ std::string source_stem(const std::string& arg) {
   return stem;
 }
 
+Plan debugging(Plan plan) {
+  plan.place = ".vk/debug/";
+  for (Unit& u : plan.units) {
+    if (!u.local) continue;
+    u.text = "#debug; " + u.text;
+    u.info.debug = true;
+    u.debugging = true;
+    u.object = plan.place + u.name + ".o";
+    u.name = "debug/" + u.name;  // its record in .vk/state
+  }
+  return plan;
+}
+
 Plan make_plan(Context& context, const std::vector<std::string>& sources) {
   std::map<std::string, Unit> local;
   std::vector<std::string> named;

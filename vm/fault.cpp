@@ -2,6 +2,7 @@
 // run here, with the registers and the current instruction on standard
 // error and exit status 2.
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "runtime/core/core.h"
@@ -44,6 +45,8 @@ void report(const char* message, const std::string_view* detail, const Registers
 
 [[noreturn]] void end_with_report(Machine& m, const char* message, const std::string_view* detail) {
   m.run_hooks();
+  if (m.give_back)
+    throw Returned{kFaultStatus, true, detail ? std::string(message) + ": " + std::string(*detail) : message};
   report(message, detail, m.regs, m.code, m.etext, m.edata);
   end_process(kFaultStatus);
 }

@@ -126,7 +126,13 @@ uint16_t call_interface(Machine& m, uint16_t id) {
   return u16(e.proc(m, args));
 }
 
-void interpret(Machine& m, uint16_t kept) {
+namespace {
+
+// The plain loop and the loop under a watch (vkdb), which counts the
+// instructions if asked and asks the watch before those it marks; compiled
+// apart, so that the plain loop pays nothing for the watch.
+template <bool kWatched>
+void loop(Machine& m, uint16_t kept, Watch* watch) {
   uint8_t* const D = m.data;
   const uint8_t* const T = m.text;
   const uint16_t edata = m.edata;
@@ -182,8 +188,23 @@ void interpret(Machine& m, uint16_t kept) {
 #define NEXT               \
   do {                     \
     VKX_COUNT();           \
+    VKX_WATCH();           \
     goto* dispatch[*ip++]; \
   } while (0)
+  // The watch learns where each instruction begins (a fault's place) and
+  // stops the loop before a marked one, with the registers in m.
+  uint8_t const* const stops = kWatched ? watch->stops : nullptr;
+  uint64_t* const counts = kWatched ? watch->counts : nullptr;
+#define VKX_WATCH()                  \
+  if constexpr (kWatched) {          \
+    const uint16_t at = u16(ip - T); \
+    watch->at = at;                  \
+    if (stops[at]) {                 \
+      SYNC();                        \
+      if (watch->stop(m)) return;    \
+    }                                \
+    if (counts) ++counts[at];        \
+  }
   // The registers go to the machine only where something outside the loop
   // sees them; taking their address would keep them out of CPU registers.
 #define SYNC() (m.regs = {u16(ip - T), sp, fp, rr, self}, m.code = {cur, opnd, 0})
@@ -234,7 +255,14 @@ void interpret(Machine& m, uint16_t kept) {
   FETCH(opnd);                                   \
   body_##n:
 
-  NEXT;
+  VKX_COUNT();
+  // Under a watch the instruction the run resumes at goes without asking:
+  // the watch stopped before it.
+  if constexpr (kWatched) {
+    watch->at = u16(ip - T);
+    if (counts) ++counts[watch->at];
+  }
+  goto* dispatch[*ip++];
 
 general : {
   uint8_t b = ip[-1];
@@ -480,6 +508,7 @@ op_CALR : {
   }
 
 #undef NEXT
+#undef VKX_WATCH
 #undef FAULT
 #undef SYNC
 #undef FETCH
@@ -496,5 +525,14 @@ op_CALR : {
 #undef FAULTING_OPERAND
 #undef OPERAND
 }
+
+}  // namespace
+
+void interpret(Machine& m, uint16_t kept) {
+  loop<false>(m, kept, nullptr);
+  __builtin_unreachable();  // every way out of the plain loop ends the run
+}
+
+void interpret(Machine& m, Watch& watch) { loop<true>(m, m.code.a, &watch); }
 
 }  // namespace vek::vm

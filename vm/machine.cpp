@@ -23,6 +23,7 @@ void Machine::run_hooks() {
 
 void Machine::leave(int status) {
   run_hooks();
+  if (give_back) throw Returned{status, false, {}};
   end_process(status);
 }
 

@@ -9,6 +9,7 @@
 #endif
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "vcode/vcode.h"
@@ -95,6 +96,11 @@ class Machine {
   SystemState system;
   TtyState tty;
 
+  // Set by the debugger, which takes the end of the run back: HALT, an
+  // extension's exit and a fault then throw Returned instead of ending the
+  // process, and a fault writes no report.
+  bool give_back = false;
+
 #ifdef VEK_FUZZ
   // The fuzz build runs programs inside the fuzzer's process: a run ends
   // after this many instructions, and a program uses no handle but the
@@ -146,6 +152,14 @@ struct Ended {
   int status;
 };
 #endif
+
+// The end of a run that Machine::give_back returns to the caller, after
+// the leave hooks have run.
+struct Returned {
+  int status;
+  bool fault;           // a fault (status 2), with its message
+  std::string message;  // the first line of the fault report, after "VKX core fault: "
+};
 
 // Ends the process with the status (the fuzz build: throws Ended).
 [[noreturn]] void end_process(int status);

@@ -246,6 +246,80 @@ TEST(Vk, ExeOTranslatesWithTheImprovedCode) {
   EXPECT_EQ(test::read_file(w.file("rpn.exe")).value_or(""), plain);
 }
 
+// vk profile: the program writes and ends as under vk run; its lines in
+// the profile are those of the file, though it was compiled with #debug
+// put before them; the debugging build leaves the ordinary one alone.
+TEST(Vk, ProfileNamesWhereTheTimeGoes) {
+  Workspace w;
+  w.copy_examples();
+  auto run = w.vk({"run", "sieve.vek", "1000"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  auto before = w.stamps({"sieve.vx", ".vk/sieve.o"});
+  auto r = w.vk({"-v", "profile", "sieve.vek", "1000"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, run.out);
+  EXPECT_TRUE(
+      r.err.starts_with("vk: { printf '#debug; '; cat sieve.vek; } | vktrn > .vk/debug/sieve.o\n"
+                        "vk: cat $VEKDIR/lib/vek.o $VEKDIR/lib/string.o .vk/debug/sieve.o | vkld > "
+                        ".vk/debug/sieve.vx\n"))
+      << r.err;
+  EXPECT_TRUE(
+      r.err.ends_with("; most in *sieve* (32.44%), at sieve.vek:32 (21.27%); the profile is in vkdb.prof\n"))
+      << r.err;
+  std::string prof = test::read_file(w.file("vkdb.prof")).value_or("");
+  EXPECT_TRUE(prof.starts_with("Profile of sieve.vx: ")) << prof;
+  EXPECT_NE(prof.find("  *sieve* (sieve.vek:16)\n"), std::string::npos) << prof;
+  EXPECT_NE(prof.find("  string.nformat\n"), std::string::npos) << prof;
+  EXPECT_NE(prof.find("  sieve.vek:32  WHILE (j < n) DO composite::j := 1; j := j + i; END\n"),
+            std::string::npos)
+      << prof;
+  EXPECT_EQ(w.stamps({"sieve.vx", ".vk/sieve.o"}), before);
+  EXPECT_EQ(w.vk({"-v", "build", "sieve.vek"}).err, "");
+  r = w.vk({"-v", "profile", "sieve.vek", "10"});
+  EXPECT_TRUE(r.err.starts_with("vkdb: ")) << r.err;  // nothing made again
+}
+
+// vk debug on the calculator: a breakpoint, a local and a global, a step
+// into a method of the class that calc.vek declares, the frames with their
+// lines.
+TEST(Vk, DebugStepsIntoAMethodAndShowsTheFrames) {
+  Workspace w;
+  w.copy_examples();
+  w.write("in.txt", "3 4 +\n");
+  auto r = w.vk({"debug", "rpn.vek"},
+                "break rpn.vek:27\nrun < in.txt\nprint ch\nprint line\nstep\nnext\nbt\nfinish\ncontinue\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "(vkdb) break rpn.vek:27\n"
+            "Breakpoint 1 at 0x1643: file rpn.vek, line 27.\n"
+            "(vkdb) run < in.txt\n"
+            "Starting program: rpn.vx\n"
+            "Breakpoint 1, evaluate () at rpn.vek:27\n"
+            "27\t      err := c.apply(ch);\n"
+            "(vkdb) print ch\n"
+            "ch = 43 (0x002b, '+')\n"
+            "(vkdb) print line\n"
+            "line = \"3 4 +\\n\"\n"
+            "(vkdb) step\n"
+            "calc.apply (op=43) at calc.vek:33\n"
+            "33\t  PUBLIC apply(op) DO VAR a, b;\n"
+            "(vkdb) next\n"
+            "34\t    IF (st.depth() < 2) RETURN \"missing operand\";\n"
+            "(vkdb) bt\n"
+            "#0  calc.apply (op=43) at calc.vek:34\n"
+            "#1  0x164f in evaluate () at rpn.vek:27\n"
+            "#2  0x1755 in *rpn* () at rpn.vek:44\n"
+            "(vkdb) finish\n"
+            "Run till exit from #0  calc.apply (op=43) at calc.vek:34\n"
+            "0x164f in evaluate () at rpn.vek:27\n"
+            "27\t      err := c.apply(ch);\n"
+            "Value returned is 0 (0x0000, '\\000')\n"
+            "(vkdb) continue\n"
+            "7\n"
+            "Program exited normally.\n");
+}
+
 TEST(Vk, EachFailureIsOneLine) {
   struct Case {
     std::vector<std::pair<std::string, std::string>> files;
@@ -276,7 +350,10 @@ TEST(Vk, EachFailureIsOneLine) {
        1,
        "vk: a.vek and p.vek are both MODULE m; a module's name must be its own\n"},
       {{}, {}, 2, "vk: no command given (vk --help lists them)\n"},
-      {{}, {"debug", "hello.vek"}, 2, "vk: unknown command debug (vk --help lists them)\n"},
+      {{}, {"debugger", "hello.vek"}, 2, "vk: unknown command debugger (vk --help lists them)\n"},
+      {{}, {"debug"}, 2, "vk: debug needs a source: vk debug FILE.vek [ARG...]\n"},
+      {{}, {"profile"}, 2, "vk: profile needs a source: vk profile FILE.vek [ARG...]\n"},
+      {{}, {"profile", "nothere.vek"}, 1, "vk: cannot read nothere.vek: No such file or directory\n"},
       {{}, {"-x", "build", "hello.vek"}, 2, "vk: unknown option -x (vk --help)\n"},
       {{}, {"build"}, 2, "vk: build needs a source: vk build FILE.vek...\n"},
       {{}, {"run"}, 2, "vk: run needs a source: vk run FILE.vek [ARG...]\n"},
@@ -350,7 +427,7 @@ TEST(Vk, HelpAndVersion) {
   auto r = w.vk({"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.out.starts_with("Usage: vk [-v] COMMAND [OPERAND...]\n")) << r.out;
-  for (const char* verb : {"build", "run", "exe", "dos", "clean"})
+  for (const char* verb : {"build", "run", "debug", "profile", "exe", "dos", "clean"})
     EXPECT_NE(r.out.find(std::string("  vk ") + verb), std::string::npos) << verb;
   r = w.vk({"--version"});
   EXPECT_EQ(r.status, 0);
