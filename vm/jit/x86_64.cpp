@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -282,6 +283,8 @@ class Compiler : public Xbyak::CodeGenerator {
   void call_procedure(Procedure proc, uint16_t argc, uint16_t mask, uint8_t op, uint16_t n, uint16_t next);
   void interface_call(uint8_t op, uint16_t n, uint16_t next);
   void after_call(uint16_t next);
+  void load_word(const Reg32& r, int k);
+  void block_service(bool scan, Label& slow);
   void exit_with(Exit why) {
     mov(eax, why);
     jmp(exit_, T_NEAR);
@@ -975,6 +978,15 @@ void Compiler::call_procedure(Procedure proc, uint16_t argc, uint16_t mask, uint
                               uint16_t next) {
   static_assert(sizeof(Arg) == 16 && offsetof(Arg, n) == 0 && offsetof(Arg, ref) == 8);
   drop();
+  Label slow, done;
+  if (argc == 3 && (proc == kPrimitiveTable[kSysMemscan].proc || proc == kPrimitiveTable[kSysMemcopy].proc)) {
+    block_service(proc == kPrimitiveTable[kSysMemscan].proc, slow);
+#ifndef VEK_FUZZ
+    return;
+#endif
+    jmp(done, T_NEAR);
+  }
+  L(slow);
   const int args = static_cast<int>(offsetof(Context, args));
   for (unsigned i = 0; i < argc; ++i) {
     const int at = args + static_cast<int>(16 * i);
@@ -1016,6 +1028,117 @@ void Compiler::call_procedure(Procedure proc, uint16_t argc, uint16_t mask, uint
   L(ok);
   movzx(ebp, ax);
   reload_homes();  // the procedure may have written them, and had the registers
+  L(done);
+}
+
+// Stack word k above the top (1: the top) into r, as 16 bits.
+void Compiler::load_word(const Reg32& r, int k) {
+  if (framed_) {
+    movzx(r, slot(k));
+    return;
+  }
+  lea(eax, ptr[r13 + 2 * k]);
+  movzx(eax, ax);
+  movzx(r, word[rbx + rax]);
+}
+
+// vek_memscan(p, v, n) and vek_memcopy(dest, src, n) with their arguments
+// as words, done here: the block and the count cut at the end of the data
+// space as the services cut them. The copies of stack words are gone;
+// esi, edi and r8d are free. Under the fuzz build a charge that would end
+// the run goes to `slow`, the service's own call.
+void Compiler::block_service(bool scan, Label& slow) {
+  load_word(edx, 3);  // p or dest
+  load_word(esi, 2);  // v or src
+  load_word(ecx, 1);  // n
+  // n := min(n, 65536 − p[, 65536 − src])
+  mov(eax, kAddresses);
+  sub(eax, edx);
+  cmp(ecx, eax);
+  cmova(ecx, eax);
+  if (!scan) {
+    mov(eax, kAddresses);
+    sub(eax, esi);
+    cmp(ecx, eax);
+    cmova(ecx, eax);
+  }
+#ifdef VEK_FUZZ
+  mov(eax, ecx);
+  shr(eax, 6);
+  mov(rdi, CTX(budget));
+  cmp(ptr[rdi], rax);
+  jbe(slow, T_NEAR);
+  sub(ptr[rdi], rax);
+#else
+  (void)slow;
+#endif
+  Label end;
+  if (scan) {
+    // 16 bytes at a time: a load may reach past the block (never past the
+    // Machine), the hits there are cut off.
+    Label loop, found, none;
+    movzx(esi, si.cvt8());
+    imul(esi, esi, 0x01010101);
+    movd(xmm1, esi);
+    pshufd(xmm1, xmm1, 0);
+    xor_(eax, eax);
+    test(ecx, ecx);
+    jz(none, T_NEAR);
+    lea(rdi, ptr[rbx + rdx]);
+    L(loop);
+    movdqu(xmm0, ptr[rdi + rax]);
+    pcmpeqb(xmm0, xmm1);
+    pmovmskb(esi, xmm0);
+    test(esi, esi);
+    jnz(found, T_NEAR);
+    add(eax, 16);
+    cmp(eax, ecx);
+    jb(loop, T_NEAR);
+    L(none);
+    mov(ebp, 0xFFFF);
+    jmp(end, T_NEAR);
+    L(found);
+    bsf(esi, esi);
+    add(eax, esi);
+    cmp(eax, ecx);
+    jae(none, T_NEAR);
+    mov(ebp, eax);
+    L(end);
+    return;
+  }
+  // A forward copy unless dest lies inside the source; a short one byte by
+  // byte, else memmove.
+  Label forward, bytes, big;
+  xor_(ebp, ebp);
+  mov(eax, edx);
+  sub(eax, esi);  // dest − src
+  jbe(forward, T_NEAR);
+  cmp(eax, ecx);
+  jb(big, T_NEAR);
+  L(forward);
+  cmp(ecx, 16);
+  ja(big, T_NEAR);
+  lea(rdx, ptr[rbx + rdx]);
+  lea(rsi, ptr[rbx + rsi]);
+  xor_(eax, eax);
+  L(bytes);
+  cmp(eax, ecx);
+  jae(end, T_NEAR);
+  movzx(edi, byte[rsi + rax]);
+  mov(byte[rdx + rax], dil);
+  inc(eax);
+  jmp(bytes);
+  L(big);
+  lea(rdi, ptr[rbx + rdx]);
+  lea(rsi, ptr[rbx + rsi]);
+  mov(edx, ecx);
+  mov(CTX(saved_rsp), rsp);
+  and_(rsp, -16);
+  mov(rax, reinterpret_cast<size_t>(&std::memmove));
+  call(rax);
+  mov(rsp, CTX(saved_rsp));
+  L(end);
+  reload_homes();  // the copy may have reached them, and memmove had the registers
 }
 
 // After a native call: eax holds the address the return took from the
@@ -1438,7 +1561,7 @@ class Compiled {
     try {
       gen_.compile();
       gen_.readyRE();
-      gen_.setProtectModeRE();  // writable while it was written, executable from now on
+      gen_.setProtectModeRE();
     } catch (const Xbyak::Error&) {
       return false;
     }
