@@ -2,7 +2,10 @@
 // number of instructions, with the core and XMem extensions, once with each
 // engine: the reference byte loop, the slot loop over the translated text
 // and the JIT. Standard output, standard error and the exit status must be
-// the same; any difference ends the fuzzer as a finding.
+// the same, and so must the data space after a run that ends by HALT or
+// through an extension (a fault or the end of the budget may stop a run
+// where the compiled code has not stored every word yet, which nothing
+// after the end can see); any difference ends the fuzzer as a finding.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -32,6 +35,7 @@ enum class Engine { Bytes, Slots, Jit };
 struct Outcome {
   std::string out, err;
   int status = -1;
+  std::string data;  // empty where the run ended by a fault or the budget
   bool operator==(const Outcome&) const = default;
 };
 
@@ -80,6 +84,8 @@ Outcome run_with(Engine engine, const uint8_t* data, size_t size) {
   ::close(saved_err);
   o.out = contents(out);
   o.err = contents(err);
+  if (m->budget > 0 && o.err.find("VKX core fault") == std::string::npos)
+    o.data.assign(reinterpret_cast<const char*>(m->data), sizeof m->data);
   ::close(out);
   ::close(err);
   return o;
@@ -89,6 +95,11 @@ void differ(const char* engine, const Outcome& a, const Outcome& b) {
   std::fprintf(stderr,
                "vkx: the %s differs from the byte loop: status %d, not %d\n--- out\n%s\n--- err\n%s\n",
                engine, b.status, a.status, b.out.c_str(), b.err.c_str());
+  for (size_t i = 0; i < a.data.size() && i < b.data.size(); ++i)
+    if (a.data[i] != b.data[i]) {
+      std::fprintf(stderr, "--- data: byte %zu is %d, not %d\n", i, b.data[i] & 0xFF, a.data[i] & 0xFF);
+      break;
+    }
   std::abort();
 }
 

@@ -119,8 +119,19 @@ struct Value {
   bool imm = false;
   int reg = 0;
   uint16_t v = 0;
-  bool dirty = false;  // not stored yet: the instruction after will overwrite its word
+  bool dirty = false;  // not stored yet
+  // A comparison that only the branch after it reads: nothing but the
+  // flags, true under this condition (an Xbyak jcc number), or -1.
+  int cond = -1;
 };
+
+// Words of a frame, for what may be read later: bit k − 1 for the word k
+// below FP (at FP − 2k), k from 1 to 64; a word beyond counts as read.
+using Words = uint64_t;
+constexpr Words kEvery = ~Words{0};
+constexpr Words frame_word(int32_t k) { return k >= 1 && k <= 64 ? Words{1} << (k - 1) : 0; }
+// The frame word that FP − 2n is, n taken mod 32768 as the address wraps.
+constexpr int32_t local_word(uint16_t n) { return n & 0x7FFF; }
 
 // 16-bit and 8-bit immediates as Xbyak takes them: sign-extended.
 uint64_t w16(uint32_t v) { return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int16_t>(v))); }
@@ -152,7 +163,8 @@ class Compiler : public Xbyak::CodeGenerator {
     uint8_t cur;  // Fault
     uint16_t cur_a;
     uint16_t message;
-    Label* to;  // Reset: where the call goes
+    Label* to;       // Reset: where the call goes
+    int refund = 0;  // HandOver inside a straight run: the instructions it has not run
   };
 
   void prologue();
@@ -163,6 +175,16 @@ class Compiler : public Xbyak::CodeGenerator {
     int reg;
   };
   void plan_homes();
+  // Which words of the frame a later instruction may read before one
+  // writes them (see Words): a popped copy that nothing reads is not
+  // stored.
+  void plan_stores();
+  bool read_later(int32_t k) const {
+    const Words bit = frame_word(k);
+    return !bit || (need_after_[cur_] & bit);
+  }
+  // Whether stack word k lies among the copies.
+  bool copied(int32_t k) const { return framed_ && k <= h_ && k > h_ - static_cast<int>(cache_.size()); }
   void switch_homes(int i);
   void load_homes(const std::vector<Home>& homes) {
     for (const Home& h : homes) movzx(Reg32(h.reg), word[rbx + r14 + h.off]);
@@ -184,7 +206,7 @@ class Compiler : public Xbyak::CodeGenerator {
   // The stack copies.
   Reg32 take();  // a free copy register
   void release(const Value& v) {
-    if (!v.imm) busy_ &= ~(1u << v.reg);
+    if (!v.imm && v.cond < 0) busy_ &= ~(1u << v.reg);
   }
   void drop() {
     for (size_t k = 0; k < cache_.size(); ++k) {
@@ -194,6 +216,11 @@ class Compiler : public Xbyak::CodeGenerator {
     cache_.clear();
   }
   void store_dirty(Value& v, int k);
+  // Stores the copies not stored yet, which stay: before anything that may
+  // read memory or go elsewhere.
+  void flush() {
+    for (size_t k = 0; k < cache_.size(); ++k) store_dirty(cache_[k], static_cast<int>(k));
+  }
   // Loose code keeps SP in r13, behind by sp_delta_ bytes; framed code
   // knows it as FP − 2h and leaves r13 alone.
   void sync_sp() {
@@ -244,6 +271,7 @@ class Compiler : public Xbyak::CodeGenerator {
     jne(otherwise, T_NEAR);
   }
   void vpush(const Value& v);
+  void evict_beyond_depth();
   void push_reg(const Reg32& r) { vpush(Value{false, r.getIdx(), 0}); }
   void push_imm(uint16_t v) { vpush(Value{true, 0, v}); }
   Value vpop();
@@ -279,6 +307,23 @@ class Compiler : public Xbyak::CodeGenerator {
   }
   void compare(uint8_t op, const Value& a, const Value& b);
   void binary(uint8_t op);
+  bool flags_only(int i) const;
+  // A jump to `to` when condition cc holds (negated: when it does not).
+  void jump_if(int cc, bool negated, Label& to) {
+    const int c = negated ? cc ^ 1 : cc;
+    switch (c) {
+      case 2: jb(to, T_NEAR); break;
+      case 3: jae(to, T_NEAR); break;
+      case 4: je(to, T_NEAR); break;
+      case 5: jne(to, T_NEAR); break;
+      case 6: jbe(to, T_NEAR); break;
+      case 7: ja(to, T_NEAR); break;
+      case 12: jl(to, T_NEAR); break;
+      case 13: jge(to, T_NEAR); break;
+      case 14: jle(to, T_NEAR); break;
+      default: jg(to, T_NEAR); break;
+    }
+  }
   void divide(uint8_t op, uint16_t next);
   void call_procedure(Procedure proc, uint16_t argc, uint16_t mask, uint8_t op, uint16_t n, uint16_t next);
   void interface_call(uint8_t op, uint16_t n, uint16_t next);
@@ -305,7 +350,16 @@ class Compiler : public Xbyak::CodeGenerator {
   std::vector<std::vector<Home>> homes_;  // per HDR
   const std::vector<Home>* homes_now_ = nullptr;
   bool skip_store_ = false;  // the push of this instruction is overwritten by the next
-  int flags_zero_ = -1;      // the register whose zero-ness the flags tell, or -1
+  int cur_ = 0;              // the instruction being compiled
+  int run_end_ = 0;          // the fuzz build: the end of the straight run the budget was charged for
+  // A hand-over from inside the straight run, at instruction i.
+  Label& hand_over_inside(int i, int32_t kept) {
+    Label& l = stub(Stub::HandOver, t_.code[i].addr, kept);
+    stubs_.back()->refund = std::max(0, run_end_ - i);
+    return l;
+  }
+  std::vector<Words> need_after_;  // per instruction: the frame words read after it before written
+  int flags_zero_ = -1;            // the register whose zero-ness the flags tell, or -1
   Label exit_, dispatch_, bottom_, hand_over_eax_;
   const void* start_ = nullptr;
   std::vector<const void*> entry_points_;
@@ -357,19 +411,27 @@ void Compiler::vpush(const Value& pushed) {
     cache_.insert(cache_.begin(), v);
     return;
   }
-  Xbyak::Address at = word[rbx + r13];
   if (framed_) {
+    // Stored when it is dropped, or popped while a later instruction may
+    // read its word.
+    v.dirty = v.cond < 0;
     ++h_;
-    at = slot(0);
-  } else {
-    sp_delta_ -= 2;
-    sync_sp();
+    cache_.insert(cache_.begin(), v);
+    evict_beyond_depth();
+    return;
   }
+  Xbyak::Address at = word[rbx + r13];
+  sp_delta_ -= 2;
+  sync_sp();
   if (v.imm)
     mov(at, w16(v.v));
   else
     mov(at, Reg32(v.reg).cvt16());
   cache_.insert(cache_.begin(), v);
+  evict_beyond_depth();
+}
+
+void Compiler::evict_beyond_depth() {
   constexpr size_t kDepth = 8;
   if (cache_.size() > kDepth) {
     store_dirty(cache_.back(), static_cast<int>(cache_.size()) - 1);
@@ -381,6 +443,7 @@ void Compiler::vpush(const Value& pushed) {
 Value Compiler::vpop() {
   if (!cache_.empty()) {
     Value v = cache_.front();
+    if (framed_ && v.dirty && read_later(h_)) store_dirty(v, 0);
     cache_.erase(cache_.begin());
     if (framed_)
       --h_;
@@ -662,6 +725,87 @@ void Compiler::plan_homes() {
   }
 }
 
+// Backwards over framed code: the words of the frame that may be read
+// after each instruction before something writes them. A pop reads its
+// word; anything that may read memory anywhere, or leaves the framed code
+// (calls, returns, services, the loose code, the interpreter), reads them
+// all.
+void Compiler::plan_stores() {
+  const int n = static_cast<int>(t_.code.size());
+  std::vector<Words> gen(n, kEvery), kill(n, 0), in(n, kEvery);
+  std::vector<bool> every(n, true);
+  for (int i = 0; i < n; ++i) {
+    if (!framed(i)) continue;
+    const Decoded& d = t_.code[i];
+    const int32_t h = t_.height[i];
+    const Words top = frame_word(h), second = frame_word(h - 1), above = frame_word(h + 1);
+    Words g = 0, k = 0;
+    bool all = false;
+    switch (d.op) {
+      case vcode::GLUE:
+      case vcode::LINE:
+      case vcode::JUMP:
+      case vcode::STACK: break;
+      case vcode::LDL: g = frame_word(local_word(d.a)), k = above; break;
+      case vcode::NUM:
+      case vcode::LDGV:
+      case vcode::LDLAB:
+      case vcode::LDLV:
+      case vcode::LDIV:
+      case vcode::SELF: k = above; break;
+      case vcode::DUP: g = top, k = above; break;
+      case vcode::SWAP: g = k = top | second; break;
+      case vcode::POP:
+      case vcode::BRF:
+      case vcode::BRT:
+      case vcode::NBRF:
+      case vcode::NBRT: g = top; break;
+      case vcode::NEG:
+      case vcode::LNOT:
+      case vcode::BNOT: g = k = top; break;
+      case vcode::STORE:
+      case vcode::STORB:
+      case vcode::UNEXT:
+      case vcode::DNEXT: g = top | second; break;  // a store may hit any word, but reads none
+      case vcode::SAVG:
+      case vcode::SAVI: g = top; break;
+      case vcode::SAVL: g = top, k = frame_word(local_word(d.a)); break;
+      case vcode::INCL: g = frame_word(local_word(d.a)); break;
+      case vcode::CLEAN: k = frame_word(h - d.a + 1); break;
+      default:
+        if (binary_op(d.op))
+          g = top | second, k = second;
+        else
+          all = true;  // DEREF, LDG, calls, returns, ...
+        break;
+    }
+    if (all) continue;
+    every[i] = false;
+    gen[i] = g;
+    kill[i] = k;
+    in[i] = 0;
+  }
+  need_after_.assign(n, kEvery);
+  auto into = [&](int j) { return j < 0 || j >= n ? kEvery : in[j]; };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int i = n - 1; i >= 0; --i) {
+      if (every[i]) continue;
+      const Decoded& d = t_.code[i];
+      Words after = 0;
+      if (falls_through(d.op)) after |= into(i + 1);
+      if (conditional_branch(d.op) || d.op == vcode::JUMP || d.op == vcode::UNEXT || d.op == vcode::DNEXT)
+        after |= into(t_.at(d.a));
+      need_after_[i] = after & ~kill[i];
+      const Words x = gen[i] | need_after_[i];
+      if (x != in[i]) {
+        in[i] = x;
+        changed = true;
+      }
+    }
+  }
+}
+
 // The homes of instruction i's body become the current ones; their
 // registers are not for copies of stack words meanwhile.
 void Compiler::switch_homes(int i) {
@@ -678,9 +822,18 @@ void Compiler::switch_homes(int i) {
 void Compiler::compile() {
   prologue();
   plan_homes();
+  plan_stores();
   const int n = static_cast<int>(t_.code.size());
   checked_ = std::vector<Label>(n);
   wants_check_.assign(n, false);
+  std::vector<bool> targeted(n, false);
+  for (const Decoded& d : t_.code) {
+    const uint8_t op = d.op;
+    if ((conditional_branch(op) || op == vcode::JUMP || op == vcode::UNEXT || op == vcode::DNEXT ||
+         op == vcode::CALL) &&
+        t_.at(d.a) >= 0)
+      targeted[t_.at(d.a)] = true;
+  }
   start_ = getCurr();
   for (int i = 0; i < n; ++i) {
     const bool fr = framed(i);
@@ -692,12 +845,18 @@ void Compiler::compile() {
         sync_sp();
         jmp(enter(i), T_NEAR);
       }
-      if (!fr) materialize();
-      drop();
+      // Framed code that only the instruction before runs into (the way on
+      // after a branch) keeps its copies.
+      const bool only_after =
+          fr && framed_ && h_ == t_.height[i] && falls_through(before) && !targeted[i] && !t_.has(i, kEntry);
+      if (!only_after) {
+        if (!fr) materialize();
+        drop();
+      }
       L(labels_[i]);
       framed_ = fr;
       h_ = fr ? t_.height[i] : 0;
-      sp_delta_ = 0;
+      if (!only_after) sp_delta_ = 0;
     } else if (fr != framed_) {
       if (fr) {  // the body after HDR or MHDR: its copies stay valid
         sync_sp();
@@ -713,8 +872,10 @@ void Compiler::compile() {
     // charge depends on the budget left as the byte loop leaves it.
     auto service = [&](int j) { return t_.code[j].op == vcode::ICALL || t_.code[j].op == vcode::SYS; };
     if (t_.has(i, kLeader) || (i > 0 && service(i - 1))) {
+      flush();  // the interpreter may take over here
       int len = 1;
       while (i + len < n && !t_.has(i + len, kLeader) && !service(i + len - 1)) ++len;
+      run_end_ = i + len;
       Label enough;
       mov(rax, CTX(budget));
       mov(rdx, ptr[rax]);
@@ -729,6 +890,7 @@ void Compiler::compile() {
     switch_homes(i);
     if (t_.has(i, kLeader) || !conditional_branch(t_.code[i].op)) flags_zero_ = -1;
     skip_store_ = store_is_dead(i);
+    cur_ = i;
     instruction(i);
     skip_store_ = false;
   }
@@ -775,6 +937,12 @@ void Compiler::emit_stubs() {
         exit_with(kFault);
         break;
       case Stub::HandOver:
+#ifdef VEK_FUZZ
+        if (s.refund > 0) {  // what the run was charged for and the interpreter counts again
+          mov(rax, CTX(budget));
+          add(qword[rax], s.refund);
+        }
+#endif
         mov(CTXW(ip), w16(s.ip));
         if (s.kept >= 0) mov(CTXW(kept), w16(static_cast<uint32_t>(s.kept)));
         exit_with(kHandOver);
@@ -813,12 +981,55 @@ void Compiler::compare(uint8_t op, const Value& a, const Value& b) {
   flags_zero_ = ra.getIdx();
 }
 
+// The condition under which a comparison is true, as a jcc number
+// (Xbyak's order: o no b nb e ne be nbe s ns p np l nl le nle), or -1.
+int condition(uint8_t op) {
+  switch (op) {
+    case vcode::EQU: return 4;
+    case vcode::NEQU: return 5;
+    case vcode::LESS: return 12;
+    case vcode::GRTR: return 15;
+    case vcode::LTEQ: return 14;
+    case vcode::GTEQ: return 13;
+    case vcode::ULESS: return 2;
+    case vcode::UGRTR: return 7;
+    case vcode::ULTEQ: return 6;
+    case vcode::UGTEQ: return 3;
+    default: return -1;
+  }
+}
+
+// Whether the comparison at i leaves a word that only the BRF or BRT after
+// it reads: the flags tell the branch, and nothing stores it.
+bool Compiler::flags_only(int i) const {
+  const int n = static_cast<int>(t_.code.size());
+  if (!framed_ || i + 1 >= n || t_.has(i + 1, kLeader) || !framed(i + 1) || body_[i] != body_[i + 1])
+    return false;
+  const uint8_t next = t_.code[i + 1].op;
+  if (next != vcode::BRF && next != vcode::BRT) return false;
+  const Words bit = frame_word(t_.height[i + 1]);
+  return bit && !(need_after_[i + 1] & bit);
+}
+
 // a b -> a op b, computed into a's register.
 void Compiler::binary(uint8_t op) {
   Value b = vpop();
   Value av = vpop();
   Reg32 a = av.imm ? take() : Reg32(av.reg);
   if (av.imm) mov(a, av.v);
+  const int cc = condition(op);
+  if (cc >= 0 && flags_only(cur_)) {
+    if (b.imm)
+      cmp(a.cvt16(), w16(b.v));
+    else
+      cmp(a.cvt16(), Reg32(b.reg).cvt16());
+    release(b);
+    release(Value{false, a.getIdx(), 0});
+    Value v;
+    v.cond = cc;
+    vpush(v);
+    return;
+  }
   auto operand = [&](auto f) {
     if (b.imm)
       f(a, static_cast<uint32_t>(b.v));
@@ -1189,7 +1400,7 @@ void Compiler::instruction(int i) {
       if (framed(i + 1)) {
         lea(eax, ptr[r14 - kWindowLow]);
         cmp(eax, kWindowHigh - kWindowLow);
-        ja(stub(Stub::HandOver, next, t_.kept[i]), T_NEAR);
+        ja(hand_over_inside(i + 1, t_.kept[i]), T_NEAR);
         if (!homes_[i].empty()) {
           drop();
           load_homes(homes_[i]);
@@ -1305,6 +1516,7 @@ void Compiler::instruction(int i) {
     case vcode::NORM:
     case vcode::NORMB: binary(d.op); break;
     case vcode::LDG: {
+      flush();
       Reg32 r = take();
       movzx(r, word[rbx + global(a)]);
       push_reg(r);
@@ -1314,6 +1526,7 @@ void Compiler::instruction(int i) {
     case vcode::LDLAB:
     case vcode::NUM: push_imm(a); break;
     case vcode::LDL: {
+      if (copied(local_word(a))) flush();
       const int home = home_of(a);
       Reg32 r = take();
       if (home >= 0)
@@ -1330,6 +1543,7 @@ void Compiler::instruction(int i) {
       break;
     }
     case vcode::LDI: {
+      flush();
       instance_address(a);
       Reg32 r = take();
       movzx(r, word[rbx + rax]);
@@ -1352,6 +1566,7 @@ void Compiler::instruction(int i) {
     case vcode::DREFB: {
       Value b = vpop();
       Reg32 x = pop_reg();
+      flush();
       bool word_load = d.op == vcode::DEREF;
       if (b.imm)
         lea(eax, ptr[x + (word_load ? 2 : 1) * b.v]);
@@ -1372,6 +1587,10 @@ void Compiler::instruction(int i) {
     case vcode::SAVL:
     case vcode::SAVI: {
       Value v = vpop();
+      // A local outside the copies leaves them valid.
+      const bool keeps =
+          d.op == vcode::SAVL && framed_ && direct(-2 * static_cast<int16_t>(a)) && !copied(local_word(a));
+      if (!keeps) flush();
       Xbyak::Address at = word[rbx + global(a)];
       if (d.op == vcode::SAVL) {
         at = local(a);
@@ -1391,7 +1610,7 @@ void Compiler::instruction(int i) {
           mov(Reg32(home), Reg32(v.reg));
       }
       release(v);
-      drop();  // the store may have reached a copied word
+      if (!keeps) drop();  // the store may have reached a copied word
       if (d.op != vcode::SAVL) reload_homes();
       break;
     }
@@ -1399,6 +1618,7 @@ void Compiler::instruction(int i) {
     case vcode::STORB: {
       Value b = vpop();
       Value x = vpop();
+      flush();
       if (x.imm)
         mov(eax, d.op == vcode::STORE ? x.v & 0xFFFE : x.v);
       else if (d.op == vcode::STORE)
@@ -1429,12 +1649,16 @@ void Compiler::instruction(int i) {
       bool keep_word = d.op == vcode::NBRF || d.op == vcode::NBRT;
       bool on_zero = d.op == vcode::BRF || d.op == vcode::NBRF;
       Value v = keep_word ? peek() : vpop();
+      flush();
       int target = t_.at(a);
       if (framed(target))
         sync_sp();
       else
         materialize();
-      if (v.imm) {
+      if (v.cond >= 0) {
+        Label& to = target >= 0 ? enter(target) : stub(Stub::HandOver, a, a);
+        jump_if(v.cond, on_zero, to);
+      } else if (v.imm) {
         if ((v.v == 0) == on_zero) jump_to(a, a);
       } else {
         // After a comparison the flags tell already.
@@ -1448,11 +1672,15 @@ void Compiler::instruction(int i) {
       if (!keep_word) release(v);
       break;
     }
-    case vcode::JUMP: jump_to(a, a); break;
+    case vcode::JUMP:
+      flush();
+      jump_to(a, a);
+      break;
     case vcode::UNEXT:
     case vcode::DNEXT: {
       Value b = vpop();
       Reg32 x = pop_reg();
+      flush();
       if (framed(t_.at(a)))
         sync_sp();
       else
@@ -1472,6 +1700,7 @@ void Compiler::instruction(int i) {
       break;
     }
     case vcode::HALT:
+      drop();
       materialize();
       mov(CTXW(ip), w16(next));
       mov(dword[r12 + static_cast<int>(offsetof(Context, status))], static_cast<uint32_t>(a));
@@ -1534,6 +1763,9 @@ void Compiler::instruction(int i) {
     case vcode::INCG:
     case vcode::INCI:
     case vcode::INCL: {
+      const bool keeps =
+          d.op == vcode::INCL && framed_ && direct(-2 * static_cast<int16_t>(a)) && !copied(local_word(a));
+      if (!keeps) flush();
       Xbyak::Address at = word[rbx + global(a)];
       if (d.op == vcode::INCL) {
         at = local(a);
@@ -1544,11 +1776,14 @@ void Compiler::instruction(int i) {
       add(at, w16(d.b));
       const int home = d.op == vcode::INCL ? home_of(a) : -1;
       if (home >= 0) add(Reg32(home), d.b);
-      drop();
+      if (!keeps) drop();
       if (d.op != vcode::INCL) reload_homes();
       break;
     }
-    default: hand_over_at(d.addr, t_.kept[i]); break;
+    default:
+      drop();
+      jmp(hand_over_inside(i, t_.kept[i]), T_NEAR);
+      break;
   }
 }
 

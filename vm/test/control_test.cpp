@@ -161,6 +161,26 @@ TEST(Control, ALocalsPlaceReusedByTheStackReadsWhatWasPushed) {
   EXPECT_EQ(run_words(p), (std::vector<int>{2, 84}));
 }
 
+TEST(Control, PoppedWordsKeepWhatWasPushedLast) {
+  // f leaves words above its stack: a comparison that only a branch takes,
+  // then words an addition takes, read back as a reserved local, through
+  // their address, and by the caller after the return as words beyond its
+  // own stack.
+  Program p;
+  uint16_t f = p.label(), g = p.label(), a = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, f).op(HDR).op(LDL, -2).num(3).op(LESS).op(BRF, a).num(100).op(POP);
+  p.op(CLAB, a).op(STACK, 1).op(LDL, 1).out().op(STACK, -1);
+  p.num(1).num(2).num(3).op(ADD).op(ADD).op(POP).op(LDLV, 3).num(0).op(DEREF).out();
+  p.num(9).num(10).num(11).op(ADD).op(ADD).op(POP).op(END);
+  // f's word k is g's word k + 3, below the argument, the return address
+  // and the frame word.
+  p.op(CLAB, g).op(HDR).op(LDL, -2).op(CALL, f).op(CLEAN, 1).op(POP);
+  p.op(STACK, 6).op(LDL, 6).out().op(LDL, 5).out().op(LDL, 4).out().op(STACK, -6).num(0).op(POP).op(END);
+  p.op(CLAB, main).num(1).op(CALL, g).op(CLEAN, 1).op(POP).num(5).op(CALL, g).op(CLEAN, 1).op(POP).halt();
+  EXPECT_EQ(run_words(p), (std::vector<int>{100, 3, 11, 21, 30, 0, 3, 11, 21, 30}));
+}
+
 TEST(Control, CodeReachedOnlyByAReturnRunsIntoAProcedure) {
   // f returns to x, which no jump reaches: it pushes two words, adds them
   // and runs on into g's code after r, where g's stack would be another,
