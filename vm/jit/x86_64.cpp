@@ -238,6 +238,7 @@ class Compiler : public Xbyak::CodeGenerator {
     movzx(r13d, r13w);
   }
   void go_loose() {
+    flush();  // loose code pops its copies without storing them
     materialize();
     framed_ = false;
     sp_delta_ = 0;
