@@ -896,6 +896,7 @@ void Compiler::compile() {
     skip_store_ = false;
   }
   // Running off the decoded text: the interpreter meets what lies there.
+  drop();
   if (n > 0) {
     const Decoded& last = t_.code[n - 1];
     hand_over_at(m_.etext, last.next - last.addr > 1 ? last.a : t_.kept[n - 1]);

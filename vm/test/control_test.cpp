@@ -181,6 +181,15 @@ TEST(Control, PoppedWordsKeepWhatWasPushedLast) {
   EXPECT_EQ(run_words(p), (std::vector<int>{100, 3, 11, 21, 30, 0, 3, 11, 21, 30}));
 }
 
+TEST(Control, AProcedureEntryOutsideTheWindowFindsWhatWasPushed) {
+  // SP above the top of the data space: the HDR's FP lies outside the
+  // window that compiled procedure bodies keep, and the interpreter runs
+  // the body, which reads the sum pushed just before the HDR.
+  Program p;
+  p.op(STACK, -10).num(5).num(6).op(ADD).op(HDR).op(LDL, -1).out().halt();
+  EXPECT_EQ(run_words(p), std::vector<int>{11});
+}
+
 TEST(Control, CodeReachedOnlyByAReturnRunsIntoAProcedure) {
   // f returns to x, which no jump reaches: it pushes two words, adds them
   // and runs on into g's code after r, where g's stack would be another,
