@@ -1359,12 +1359,11 @@ void Compiler::block_service(bool scan, Label& slow) {
 void Compiler::after_call(uint16_t next) {
   cmp(eax, next);
   jne(dispatch_, T_NEAR);
+  // The return left SP in r13, the pushed return address taken.
+  framed_ = false;
+  sp_delta_ = 0;
   int i = t_.at(next);
-  if (framed(i)) {
-    framed_ = false;
-    sp_delta_ = 0;
-    check_frame(t_.height[i], stub(Stub::HandOver, next));
-  }
+  if (framed(i)) check_frame(t_.height[i], stub(Stub::HandOver, next));
   reload_homes();  // the callee had the registers
 }
 

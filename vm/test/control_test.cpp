@@ -125,6 +125,14 @@ TEST(Control, TheTextEndsRightAfterAFrameInstruction) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.substr(0, 31), "VKX core fault: illegal opcode\n");
   }
+  {  // the last is a CALL: the return comes back to Etext, its address popped
+    Program p;
+    uint16_t f = p.label(), main = p.label();
+    p.op(JUMP, main).op(CLAB, f).op(HDR).op(END).op(CLAB, main).op(CALL, f);
+    RunResult r = run(p.bytes());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(", SP=63488, FP=63488,"), std::string::npos) << r.err;
+  }
 }
 
 TEST(Control, ALocalChangedThroughItsAddressReadsChanged) {
