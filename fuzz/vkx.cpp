@@ -3,9 +3,10 @@
 // engine: the reference byte loop, the slot loop over the translated text
 // and the JIT. Standard output, standard error and the exit status must be
 // the same, and so must the data space after a run that ends by HALT or
-// through an extension (a fault or the end of the budget may stop a run
-// where the compiled code has not stored every word yet, which nothing
-// after the end can see); any difference ends the fuzzer as a finding.
+// through an extension with another status than a fault's (a fault or the
+// end of the budget may stop a run where the compiled code has not stored
+// every word yet, which nothing after the end can see); any difference
+// ends the fuzzer as a finding.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -29,13 +30,16 @@ namespace {
 using namespace vek::vm;
 
 constexpr uint64_t kBudget = 200000;
+// The status of a fault, whose report the program may have silenced by
+// closing standard error; a HALT with it is not compared either.
+constexpr int kFaultStatus = 2;
 
 enum class Engine { Bytes, Slots, Jit };
 
 struct Outcome {
   std::string out, err;
   int status = -1;
-  std::string data;  // empty where the run ended by a fault or the budget
+  std::string data;  // empty where the run may have ended by a fault or the budget
   bool operator==(const Outcome&) const = default;
 };
 
@@ -84,7 +88,7 @@ Outcome run_with(Engine engine, const uint8_t* data, size_t size) {
   ::close(saved_err);
   o.out = contents(out);
   o.err = contents(err);
-  if (m->budget > 0 && o.err.find("VKX core fault") == std::string::npos)
+  if (m->budget > 0 && o.status != kFaultStatus)
     o.data.assign(reinterpret_cast<const char*>(m->data), sizeof m->data);
   ::close(out);
   ::close(err);

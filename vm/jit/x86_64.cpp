@@ -183,8 +183,14 @@ class Compiler : public Xbyak::CodeGenerator {
     const Words bit = frame_word(k);
     return !bit || (need_after_[cur_] & bit);
   }
-  // Whether stack word k lies among the copies.
-  bool copied(int32_t k) const { return framed_ && k <= h_ && k > h_ - static_cast<int>(cache_.size()); }
+  // Whether frame word k (mod 32768, as FP − 2k wraps) lies among the
+  // copies.
+  bool copied(int32_t k) const {
+    if (!framed_) return false;
+    for (int j = 0; j < static_cast<int>(cache_.size()); ++j)
+      if (((h_ - j - k) & 0x7FFF) == 0) return true;
+    return false;
+  }
   void switch_homes(int i);
   void load_homes(const std::vector<Home>& homes) {
     for (const Home& h : homes) movzx(Reg32(h.reg), word[rbx + r14 + h.off]);
@@ -234,8 +240,7 @@ class Compiler : public Xbyak::CodeGenerator {
   // r13 := SP, for code that reads it: calls, returns, exits, loose code.
   void materialize() {
     if (!framed_) return sync_sp();
-    lea(r13d, ptr[r14 - 2 * h_]);
-    movzx(r13d, r13w);
+    lea(r13d, ptr[r14 - 2 * h_]);  // no wrap: FP in the window, the height within 900 words
   }
   void go_loose() {
     flush();  // loose code pops its copies without storing them
@@ -329,8 +334,9 @@ class Compiler : public Xbyak::CodeGenerator {
   void call_procedure(Procedure proc, uint16_t argc, uint16_t mask, uint8_t op, uint16_t n, uint16_t next);
   void interface_call(uint8_t op, uint16_t n, uint16_t next);
   void after_call(uint16_t next);
+  void emit_frame(uint8_t op, uint8_t code, uint16_t next, int i);
   void load_word(const Reg32& r, int k);
-  void block_service(bool scan, Label& slow);
+  void block_service(bool scan, Label& slow, int known);
   void exit_with(Exit why) {
     mov(eax, why);
     jmp(exit_, T_NEAR);
@@ -1190,10 +1196,29 @@ void Compiler::interface_call(uint8_t op, uint16_t n, uint16_t next) {
 void Compiler::call_procedure(Procedure proc, uint16_t argc, uint16_t mask, uint8_t op, uint16_t n,
                               uint16_t next) {
   static_assert(sizeof(Arg) == 16 && offsetof(Arg, n) == 0 && offsetof(Arg, ref) == 8);
+  // The copies of the words below the top stay in their registers once
+  // stored: word k (0: the top) is cache_[k].
+  Value top[4];
+  bool copied_top[4] = {};
+  for (size_t k = 1; k < 4 && k < cache_.size(); ++k) top[k] = cache_[k], copied_top[k] = true;
   drop();
   Label slow, done;
   if (argc == 3 && (proc == kPrimitiveTable[kSysMemscan].proc || proc == kPrimitiveTable[kSysMemcopy].proc)) {
-    block_service(proc == kPrimitiveTable[kSysMemscan].proc, slow);
+    // Stack word k above the top into r, as 16 bits.
+    auto word_into = [&](const Reg32& r, int k) {
+      const Value& v = top[k];
+      if (!copied_top[k])
+        load_word(r, k);
+      else if (v.imm)
+        mov(r, v.v);
+      else
+        movzx(r, Reg32(v.reg).cvt16());
+    };
+    word_into(edx, 3);  // p or dest
+    word_into(ecx, 1);  // n
+    word_into(esi, 2);  // v or src, last: esi may hold another
+    const bool scan = proc == kPrimitiveTable[kSysMemscan].proc;
+    block_service(scan, slow, scan && copied_top[2] && top[2].imm ? top[2].v & 0xFF : -1);
 #ifndef VEK_FUZZ
     return;
 #endif
@@ -1244,7 +1269,7 @@ void Compiler::call_procedure(Procedure proc, uint16_t argc, uint16_t mask, uint
   L(done);
 }
 
-// Stack word k above the top (1: the top) into r, as 16 bits.
+// Stack word k above the top (0: the top) into r, as 16 bits.
 void Compiler::load_word(const Reg32& r, int k) {
   if (framed_) {
     movzx(r, slot(k));
@@ -1256,14 +1281,10 @@ void Compiler::load_word(const Reg32& r, int k) {
 }
 
 // vek_memscan(p, v, n) and vek_memcopy(dest, src, n) with their arguments
-// as words, done here: the block and the count cut at the end of the data
-// space as the services cut them. The copies of stack words are gone;
-// esi, edi and r8d are free. Under the fuzz build a charge that would end
-// the run goes to `slow`, the service's own call.
-void Compiler::block_service(bool scan, Label& slow) {
-  load_word(edx, 3);  // p or dest
-  load_word(esi, 2);  // v or src
-  load_word(ecx, 1);  // n
+// in edx, esi and ecx (known: the byte v where it is known, else -1), done here: the block and the count cut
+// at the end of the data space as the services cut them. The copies of stack words are gone; esi, edi and r8d
+// are free. Under the fuzz build a charge that would end the run goes to `slow`, the service's own call.
+void Compiler::block_service(bool scan, Label& slow, int known) {
   // n := min(n, 65536 − p[, 65536 − src])
   mov(eax, kAddresses);
   sub(eax, edx);
@@ -1290,10 +1311,18 @@ void Compiler::block_service(bool scan, Label& slow) {
     // 16 bytes at a time: a load may reach past the block (never past the
     // Machine), the hits there are cut off.
     Label loop, found, none;
-    movzx(esi, si.cvt8());
-    imul(esi, esi, 0x01010101);
-    movd(xmm1, esi);
-    pshufd(xmm1, xmm1, 0);
+    if (known == 0) {
+      pxor(xmm1, xmm1);
+    } else {
+      if (known > 0) {
+        mov(esi, static_cast<uint32_t>(known) * 0x01010101u);
+      } else {
+        movzx(esi, si.cvt8());
+        imul(esi, esi, 0x01010101);
+      }
+      movd(xmm1, esi);
+      pshufd(xmm1, xmm1, 0);
+    }
     xor_(eax, eax);
     test(ecx, ecx);
     jz(none, T_NEAR);
@@ -1367,6 +1396,33 @@ void Compiler::after_call(uint16_t next) {
   reload_homes();  // the callee had the registers
 }
 
+// HDR or MHDR in loose code, the way the interpreter does it; a body that
+// would be framed goes to the interpreter (its FP lies outside the window).
+void Compiler::emit_frame(uint8_t op, uint8_t code, uint16_t next, int i) {
+  Reg32 r = take();
+  mov(r, r14d);
+  shr(r, 1);
+  push_reg(r);
+  mov(r14d, r13d);
+  if (op == vcode::MHDR) {
+    Reg32 s = take();
+    mov(s, r15d);
+    push_reg(s);
+    lea(eax, ptr[r14 + 4]);
+    movzx(eax, ax);
+    movzx(r15d, word[rbx + rax]);
+  }
+  // Procedure entry checks the stack as STACK does.
+  if (m_.edata > 0) {
+    cmp(r13w, w16(m_.edata));
+    jb(fault(code, 0, kOverflow, next), T_NEAR);
+  }
+  if (framed(i + 1)) {
+    drop();
+    jmp(hand_over_inside(i + 1, t_.kept[i]), T_NEAR);
+  }
+}
+
 void Compiler::instruction(int i) {
   const Decoded& d = t_.code[i];
   const uint16_t a = d.a;
@@ -1378,35 +1434,44 @@ void Compiler::instruction(int i) {
     case vcode::LINE: break;
     case vcode::HDR:
     case vcode::MHDR: {
-      Reg32 r = take();
-      mov(r, r14d);
-      shr(r, 1);
-      push_reg(r);
-      mov(r14d, r13d);
-      if (d.op == vcode::MHDR) {
-        Reg32 s = take();
-        mov(s, r15d);
-        push_reg(s);
-        lea(eax, ptr[r14 + 4]);
-        movzx(eax, ax);
-        movzx(r15d, word[rbx + rax]);
+      if (!framed(i + 1)) {
+        emit_frame(d.op, code, next, i);
+        break;
       }
-      // Procedure entry checks the stack as STACK does.
-      if (m_.edata > 0) {
-        cmp(r13w, w16(m_.edata));
+      // The new FP in the window first: then the frame words are reached
+      // directly and the body starts framed.
+      const bool method = d.op == vcode::MHDR;
+      Label slow, body;
+      drop();
+      sync_sp();
+      lea(eax, ptr[r13 - 2]);
+      movzx(eax, ax);
+      lea(ecx, ptr[rax - kWindowLow]);
+      cmp(ecx, kWindowHigh - kWindowLow);
+      ja(slow, T_NEAR);
+      mov(ecx, r14d);
+      shr(ecx, 1);
+      mov(word[rbx + rax], cx);
+      mov(r14d, eax);
+      if (method) {
+        mov(word[rbx + r14 - 2], r15w);
+        movzx(r15d, word[rbx + r14 + 4]);
+      }
+      framed_ = true;
+      h_ = method ? 1 : 0;
+      if (m_.edata > 0) {  // SP = FP − 2h_ below Edata, no wrap in the window
+        cmp(r14d, m_.edata + 2 * h_);
         jb(fault(code, 0, kOverflow, next), T_NEAR);
       }
-      // A framed body needs its FP in the window; else the interpreter
-      // runs it.
-      if (framed(i + 1)) {
-        lea(eax, ptr[r14 - kWindowLow]);
-        cmp(eax, kWindowHigh - kWindowLow);
-        ja(hand_over_inside(i + 1, t_.kept[i]), T_NEAR);
-        if (!homes_[i].empty()) {
-          drop();
-          load_homes(homes_[i]);
-        }
-      }
+      load_homes(homes_[i]);
+      jmp(body, T_NEAR);
+      L(slow);
+      framed_ = false;
+      h_ = 0;
+      emit_frame(d.op, code, next, i);
+      framed_ = true;
+      h_ = method ? 1 : 0;
+      L(body);
       break;
     }
     case vcode::END:
