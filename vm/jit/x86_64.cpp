@@ -29,9 +29,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <vector>
 #include <xbyak/xbyak.h>
 
@@ -683,6 +685,9 @@ void Compiler::plan_homes() {
     }
   }
   // Per body: the stack heights something writes, and the uses of locals.
+  std::vector<std::vector<int>> members(n);
+  for (int i = 0; i < n; ++i)
+    if (body_[i] >= 0) members[body_[i]].push_back(i);
   for (int h = 0; h < n; ++h) {
     if (!is_entry(h) || !framed(h + 1) || shared[h]) continue;
     std::vector<bool> written(2 * 1024, false);
@@ -690,8 +695,7 @@ void Compiler::plan_homes() {
       if (height >= 0 && height < static_cast<int32_t>(written.size())) written[height] = true;
     };
     std::vector<std::pair<int32_t, int>> uses;  // offset, LDL count
-    for (int i = 0; i < n; ++i) {
-      if (body_[i] != h) continue;
+    for (int i : members[h]) {
       const Decoded& d = t_.code[i];
       const int32_t ht = t_.height[i];
       switch (d.op) {
@@ -1856,7 +1860,11 @@ void Compiler::instruction(int i) {
 class Compiled {
  public:
   Compiled(const Machine& m, const Translation& t)
-      : gen_(m, t, 4096 + 160 * t.code.size() + 64 * 1024), entries_(kAddresses, nullptr) {}
+      : gen_(m, t, 4096 + 160 * t.code.size() + 64 * 1024),
+        // calloc: fresh zero pages, of which only those with an entry get touched
+        entries_(static_cast<void**>(std::calloc(kAddresses, sizeof(void*)))) {
+    if (!entries_) throw std::bad_alloc();
+  }
 
   bool build() {
     try {
@@ -1875,14 +1883,17 @@ class Compiled {
         entries_[t.code[i].addr] = const_cast<void*>(gen_.entry_points()[k++]);
   }
   uint32_t enter(Context& c) {
-    c.entries = entries_.data();
+    c.entries = entries_.get();
     auto f = reinterpret_cast<uint32_t (*)(Context*, const void*)>(const_cast<uint8_t*>(gen_.enter_stub()));
     return f(&c, gen_.start());
   }
 
  private:
   Compiler gen_;
-  std::vector<void*> entries_;
+  struct Free {
+    void operator()(void** p) const { std::free(p); }
+  };
+  std::unique_ptr<void*[], Free> entries_;
 };
 
 }  // namespace
