@@ -1487,6 +1487,7 @@ void Compiler::instruction(int i) {
       }
       Reg32 f = pop_reg();
       Reg32 r = pop_reg();
+      drop();  // the words below, at their places from this FP
       materialize();
       lea(r14d, ptr[f + f]);
       movzx(r14d, r14w);
@@ -1494,7 +1495,6 @@ void Compiler::instruction(int i) {
       release(Value{false, f.getIdx(), 0});
       release(Value{false, r.getIdx(), 0});
       keep(t_.kept[i]);
-      drop();
       ret();
       break;
     }

@@ -198,6 +198,18 @@ TEST(Control, AProcedureEntryOutsideTheWindowFindsWhatWasPushed) {
   EXPECT_EQ(run_words(p), std::vector<int>{11});
 }
 
+TEST(Control, AReturnFromCopiedFrameWordsLeavesTheWordsBelowInPlace) {
+  // g pushes 42, then copies of its return address and frame word, and
+  // returns on the copies: the 42 stays where g's FP put it, which is
+  // main's word 3.
+  Program p;
+  uint16_t g = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, g).op(HDR).num(42).op(LDL, -1).op(LDL, 0).op(END);
+  p.op(CLAB, main).op(CALL, g).op(STACK, 3).op(LDL, 3).out().halt();
+  EXPECT_EQ(run_words(p), std::vector<int>{42});
+}
+
 TEST(Control, CodeReachedOnlyByAReturnRunsIntoAProcedure) {
   // f returns to x, which no jump reaches: it pushes two words, adds them
   // and runs on into g's code after r, where g's stack would be another,
