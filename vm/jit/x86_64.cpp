@@ -122,6 +122,7 @@ struct Value {
   int reg = 0;
   uint16_t v = 0;
   bool dirty = false;  // not stored yet
+  bool alias = false;  // reg is a home or RR, not the copy's own: read it, never change it
   // A comparison that only the branch after it reads: nothing but the
   // flags, true under this condition (an Xbyak jcc number), or -1.
   int cond = -1;
@@ -199,12 +200,15 @@ class Compiler : public Xbyak::CodeGenerator {
   }
   // After a store that may have reached a home's word: memory wins.
   void reload_homes() {
-    if (homes_now_) load_homes(*homes_now_);
+    if (!homes_now_) return;
+    for (const Home& h : *homes_now_) unalias(h.reg);
+    load_homes(*homes_now_);
   }
   int home_of(uint16_t n) const {
     if (!homes_now_ || !framed_) return -1;
+    // FP − 2n wraps: every n that is the home's local mod 32768 reaches it.
     for (const Home& h : *homes_now_)
-      if (h.off == -2 * static_cast<int16_t>(n)) return h.reg;
+      if (((n + h.off / 2) & 0x7FFF) == 0) return h.reg;
     return -1;
   }
   bool store_is_dead(int i) const;
@@ -214,7 +218,7 @@ class Compiler : public Xbyak::CodeGenerator {
   // The stack copies.
   Reg32 take();  // a free copy register
   void release(const Value& v) {
-    if (!v.imm && v.cond < 0) busy_ &= ~(1u << v.reg);
+    if (!v.imm && v.cond < 0 && !v.alias) busy_ &= ~(1u << v.reg);
   }
   void drop() {
     for (size_t k = 0; k < cache_.size(); ++k) {
@@ -284,7 +288,8 @@ class Compiler : public Xbyak::CodeGenerator {
   void push_imm(uint16_t v) { vpush(Value{true, 0, v}); }
   Value vpop();
   Reg32 pop_reg();  // into a register the caller releases
-  Value peek();     // the top word, which stays
+  void unalias(int reg);
+  Value peek();  // the top word, which stays
   void pop_words(uint32_t n);
 
   // Addresses into the data space.
@@ -474,10 +479,28 @@ Value Compiler::vpop() {
 
 Reg32 Compiler::pop_reg() {
   Value v = vpop();
-  if (!v.imm) return Reg32(v.reg);
+  if (!v.imm && !v.alias) return Reg32(v.reg);
   Reg32 r = take();
-  mov(r, v.v);
+  if (v.imm)
+    mov(r, v.v);
+  else
+    mov(r, Reg32(v.reg));
   return r;
+}
+
+// The copies that read reg get registers of their own, before reg changes.
+void Compiler::unalias(int reg) {
+  for (size_t k = 0; k < cache_.size(); ++k) {
+    if (!cache_[k].alias || cache_[k].reg != reg) continue;
+    Reg32 r = take();
+    if (k >= cache_.size()) {  // take() let this very copy go, its word stored
+      busy_ &= ~(1u << r.getIdx());
+      break;
+    }
+    mov(r, Reg32(reg));
+    cache_[k].reg = r.getIdx();
+    cache_[k].alias = false;
+  }
 }
 
 Value Compiler::peek() {
@@ -1027,21 +1050,27 @@ bool Compiler::flags_only(int i) const {
 void Compiler::binary(uint8_t op) {
   Value b = vpop();
   Value av = vpop();
-  Reg32 a = av.imm ? take() : Reg32(av.reg);
-  if (av.imm) mov(a, av.v);
   const int cc = condition(op);
   if (cc >= 0 && flags_only(cur_)) {
+    Reg32 a = av.imm ? take() : Reg32(av.reg);
+    if (av.imm) mov(a, av.v);
     if (b.imm)
       cmp(a.cvt16(), w16(b.v));
     else
       cmp(a.cvt16(), Reg32(b.reg).cvt16());
     release(b);
-    release(Value{false, a.getIdx(), 0});
+    release(av.imm ? Value{false, a.getIdx(), 0} : av);
     Value v;
     v.cond = cc;
     vpush(v);
     return;
   }
+  // The result goes into a's register: a copy of its own.
+  Reg32 a = av.imm || av.alias ? take() : Reg32(av.reg);
+  if (av.imm)
+    mov(a, av.v);
+  else if (av.alias)
+    mov(a, Reg32(av.reg));
   auto operand = [&](auto f) {
     if (b.imm)
       f(a, static_cast<uint32_t>(b.v));
@@ -1500,6 +1529,8 @@ void Compiler::instruction(int i) {
     }
     case vcode::POP: {
       Value v = vpop();
+      if (v.alias && v.reg == Xbyak::Operand::EBP) break;  // RR stays
+      unalias(Xbyak::Operand::EBP);
       if (v.imm)
         mov(ebp, v.v);
       else
@@ -1511,6 +1542,10 @@ void Compiler::instruction(int i) {
       Value v = peek();
       if (v.imm) {
         push_imm(v.v);
+      } else if (v.alias) {
+        Value w = v;
+        w.dirty = false;
+        vpush(w);
       } else {
         Reg32 r = take();
         mov(r, Reg32(v.reg));
@@ -1542,9 +1577,10 @@ void Compiler::instruction(int i) {
     case vcode::CLEAN: {
       if (framed_ && !framed(i + 1)) go_loose();
       pop_words(a);
-      Reg32 r = take();
-      mov(r, ebp);
-      push_reg(r);
+      Value rr;
+      rr.reg = Xbyak::Operand::EBP;
+      rr.alias = true;
+      vpush(rr);
       break;
     }
     case vcode::NEG:
@@ -1598,11 +1634,15 @@ void Compiler::instruction(int i) {
     case vcode::LDL: {
       if (copied(local_word(a))) flush();
       const int home = home_of(a);
+      if (home >= 0) {
+        Value v;
+        v.reg = home;
+        v.alias = true;
+        vpush(v);
+        break;
+      }
       Reg32 r = take();
-      if (home >= 0)
-        mov(r, Reg32(home));
-      else
-        movzx(r, local(a));
+      movzx(r, local(a));
       push_reg(r);
       break;
     }
@@ -1674,6 +1714,7 @@ void Compiler::instruction(int i) {
         mov(at, Reg32(v.reg).cvt16());
       const int home = d.op == vcode::SAVL ? home_of(a) : -1;
       if (home >= 0) {
+        unalias(home);
         if (v.imm)
           mov(Reg32(home), v.v);
         else
@@ -1845,7 +1886,10 @@ void Compiler::instruction(int i) {
       }
       add(at, w16(d.b));
       const int home = d.op == vcode::INCL ? home_of(a) : -1;
-      if (home >= 0) add(Reg32(home), d.b);
+      if (home >= 0) {
+        unalias(home);
+        add(Reg32(home), d.b);
+      }
       if (!keeps) drop();
       if (d.op != vcode::INCL) reload_homes();
       break;

@@ -210,6 +210,19 @@ TEST(Control, AReturnFromCopiedFrameWordsLeavesTheWordsBelowInPlace) {
   EXPECT_EQ(run_words(p), std::vector<int>{42});
 }
 
+TEST(Control, ALocalNamedByAnotherNumberIsTheSameWord) {
+  // FP − 2n wraps at 64K: local 32770 is local 2, however often local 2 is
+  // read.
+  Program p;
+  uint16_t f = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, f).op(HDR).op(STACK, 2).num(5).op(SAVL, 2).op(LDL, 2).op(LDL, 2).op(ADD).op(POP);
+  p.op(INCL, 32770, 1).op(LDL, 2).out().num(9).op(SAVL, 32770).op(LDL, 2).out();
+  p.num(11).op(SAVL, 2).op(LDL, 32770).out().op(STACK, -2).op(END);
+  p.op(CLAB, main).op(CALL, f).halt();
+  EXPECT_EQ(run_words(p), (std::vector<int>{6, 9, 11}));
+}
+
 TEST(Control, CodeReachedOnlyByAReturnRunsIntoAProcedure) {
   // f returns to x, which no jump reaches: it pushes two words, adds them
   // and runs on into g's code after r, where g's stack would be another,
