@@ -1356,10 +1356,22 @@ void Compiler::block_service(bool scan, Label& slow, int known) {
       movd(xmm1, esi);
       pshufd(xmm1, xmm1, 0);
     }
-    xor_(eax, eax);
-    test(ecx, ecx);
-    jz(none, T_NEAR);
+    // The first 16 bytes straight, the rest in a loop.
+    Label more;
     lea(rdi, ptr[rbx + rdx]);
+    movdqu(xmm0, ptr[rdi]);
+    pcmpeqb(xmm0, xmm1);
+    pmovmskb(esi, xmm0);
+    bsf(esi, esi);
+    jz(more, T_NEAR);
+    cmp(esi, ecx);
+    jae(none, T_NEAR);
+    mov(ebp, esi);
+    jmp(end, T_NEAR);
+    L(more);
+    mov(eax, 16);
+    cmp(eax, ecx);
+    jae(none, T_NEAR);
     L(loop);
     movdqu(xmm0, ptr[rdi + rax]);
     pcmpeqb(xmm0, xmm1);
@@ -1675,13 +1687,20 @@ void Compiler::instruction(int i) {
     case vcode::DEREF:
     case vcode::DREFB: {
       Value b = vpop();
-      Reg32 x = pop_reg();
+      Value xv = vpop();
+      // The loaded word goes into x's register where it is x's own.
+      Reg32 x = xv.imm || xv.alias ? take() : Reg32(xv.reg);
       flush();
       bool word_load = d.op == vcode::DEREF;
-      if (b.imm)
-        lea(eax, ptr[x + (word_load ? 2 : 1) * b.v]);
+      const int scale = word_load ? 2 : 1;
+      if (xv.imm && b.imm)
+        mov(eax, static_cast<uint32_t>(xv.v + scale * b.v));
+      else if (xv.imm)
+        lea(eax, ptr[Reg32(b.reg) * scale + xv.v]);
+      else if (b.imm)
+        lea(eax, ptr[Reg32(xv.reg) + scale * b.v]);
       else
-        lea(eax, ptr[x + Reg32(b.reg) * (word_load ? 2 : 1)]);
+        lea(eax, ptr[Reg32(xv.reg) + Reg32(b.reg) * scale]);
       release(b);
       if (word_load) {
         and_(eax, 0xFFFE);
