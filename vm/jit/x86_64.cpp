@@ -342,6 +342,7 @@ class Compiler : public Xbyak::CodeGenerator {
   void interface_call(uint8_t op, uint16_t n, uint16_t next);
   void after_call(uint16_t next);
   void emit_frame(uint8_t op, uint8_t code, uint16_t next, int i);
+  void enter_frame(int target, Label& slow);
   void load_word(const Reg32& r, int k);
   void block_service(bool scan, Label& slow, int known);
   void exit_with(Exit why) {
@@ -359,6 +360,7 @@ class Compiler : public Xbyak::CodeGenerator {
   bool framed_ = false;
   int h_ = 0;                   // framed: SP is FP − 2h_
   std::vector<Label> checked_;  // per instruction: its entry through the check of the frame
+  std::vector<Label> bodies_;   // per HDR or MHDR with a framed body: the body, its frame made
   std::vector<bool> wants_check_;
   std::vector<int> body_;                 // per instruction: the HDR whose body it is in, or -1
   std::vector<std::vector<Home>> homes_;  // per HDR
@@ -707,15 +709,30 @@ void Compiler::plan_homes() {
         work.push_back(t_.at(d.a));
     }
   }
+  // Code that runs or jumps into a body from outside it (code of no
+  // procedure, another body) would arrive without the body's homes loaded.
+  for (int p = 0; p < n; ++p) {
+    const Decoded& d = t_.code[p];
+    auto into = [&](int q) {
+      if (q >= 0 && q < n && body_[q] >= 0 && body_[q] != body_[p] && !(is_entry(p) && q == p + 1))
+        shared[body_[q]] = true;
+    };
+    if (falls_through(d.op)) into(p + 1);
+    if (conditional_branch(d.op) || d.op == vcode::JUMP || d.op == vcode::UNEXT || d.op == vcode::DNEXT ||
+        d.op == vcode::CALL)
+      into(t_.at(d.a));
+  }
   // Per body: the stack heights something writes, and the uses of locals.
   std::vector<std::vector<int>> members(n);
   for (int i = 0; i < n; ++i)
     if (body_[i] >= 0) members[body_[i]].push_back(i);
   for (int h = 0; h < n; ++h) {
     if (!is_entry(h) || !framed(h + 1) || shared[h]) continue;
-    std::vector<bool> written(2 * 1024, false);
+    // Heights from −1024 (above FP, over the arguments) to 1023.
+    constexpr int32_t kReach = 1024;
+    std::vector<bool> written(2 * kReach, false);
     auto write = [&](int32_t height) {
-      if (height >= 0 && height < static_cast<int32_t>(written.size())) written[height] = true;
+      if (height >= -kReach && height < kReach) written[height + kReach] = true;
     };
     std::vector<std::pair<int32_t, int>> uses;  // offset, LDL count
     for (int i : members[h]) {
@@ -751,8 +768,7 @@ void Compiler::plan_homes() {
     for (const auto& [off, count] : uses) {
       if (homes_[h].size() == std::size(kHomeRegs) || count < 2) break;
       const int32_t local = -off / 2;  // n of LDL n
-      bool overlaid =
-          local >= 0 && (local == 0 || local >= static_cast<int32_t>(written.size()) || written[local]);
+      bool overlaid = local == 0 || local < -kReach || local >= kReach || written[local + kReach];
       if (!direct(off) || overlaid) continue;
       homes_[h].push_back({off, kHomeRegs[homes_[h].size()]});
     }
@@ -859,6 +875,7 @@ void Compiler::compile() {
   plan_stores();
   const int n = static_cast<int>(t_.code.size());
   checked_ = std::vector<Label>(n);
+  bodies_ = std::vector<Label>(n);
   wants_check_.assign(n, false);
   std::vector<bool> targeted(n, false);
   for (const Decoded& d : t_.code) {
@@ -1441,6 +1458,49 @@ void Compiler::after_call(uint16_t next) {
   reload_homes();  // the callee had the registers
 }
 
+// A CALL from framed code, its return address pushed, to the HDR or MHDR
+// at target with a framed body: the frame made here, where its FP is a
+// fixed offset from this one, and a call straight into the body. Where
+// the new FP would leave the window or SP fall below Edata (or, in the
+// fuzz build, the budget not cover the HDR's run), `slow` calls the HDR.
+void Compiler::enter_frame(int target, Label& slow) {
+  const bool method = t_.code[target].op == vcode::MHDR;
+  const int32_t fp = 2 * h_ + 2;  // the new FP is this far below
+  const int32_t floor = std::max<int32_t>(kWindowLow, m_.edata > 0 ? m_.edata + (method ? 2 : 0) : 0);
+  cmp(r14d, floor + fp);
+  jb(slow, T_NEAR);
+#ifdef VEK_FUZZ
+  const int n = static_cast<int>(t_.code.size());
+  auto service = [&](int j) { return t_.code[j].op == vcode::ICALL || t_.code[j].op == vcode::SYS; };
+  int len = 1;
+  while (target + len < n && !t_.has(target + len, kLeader) && !service(target + len - 1)) ++len;
+  mov(rax, CTX(budget));
+  mov(rdx, ptr[rax]);
+  cmp(rdx, len);
+  jbe(slow, T_NEAR);
+  sub(rdx, len);
+  mov(ptr[rax], rdx);
+#endif
+  mov(ecx, r14d);
+  shr(ecx, 1);
+  mov(word[rbx + r14 - fp], cx);
+  if (method) {
+    mov(word[rbx + r14 - fp - 2], r15w);
+    movzx(r15d, word[rbx + r14 - fp + 4]);
+  }
+  lea(r14d, ptr[r14 - fp]);
+  load_homes(homes_[target]);
+  // The stubs see the callee's frame: SP is its FP, or one word below.
+  const int h = h_;
+  h_ = method ? 1 : 0;
+  Label& reset = stub(Stub::Reset, t_.code[target].next);
+  stubs_.back()->to = &bodies_[target];
+  h_ = h;
+  cmp(rsp, CTX(limit_rsp));
+  jb(reset, T_NEAR);
+  call(bodies_[target]);
+}
+
 // HDR or MHDR in loose code, the way the interpreter does it; a body that
 // would be framed goes to the interpreter (its FP lies outside the window).
 void Compiler::emit_frame(uint8_t op, uint8_t code, uint16_t next, int i) {
@@ -1517,6 +1577,7 @@ void Compiler::instruction(int i) {
       framed_ = true;
       h_ = method ? 1 : 0;
       L(body);
+      L(bodies_[i]);
       break;
     }
     case vcode::END:
@@ -1846,11 +1907,20 @@ void Compiler::instruction(int i) {
         break;
       }
       Label& callee = enter(target);
+      Label done;
+      const uint8_t to = t_.code[target].op;
+      if (framed_ && (to == vcode::HDR || to == vcode::MHDR) && framed(target + 1)) {
+        Label slow;
+        enter_frame(target, slow);
+        jmp(done, T_NEAR);
+        L(slow);
+      }
       Label& reset = stub(Stub::Reset, next);
       stubs_.back()->to = &callee;
       cmp(rsp, CTX(limit_rsp));
       jb(reset, T_NEAR);
       call(callee);
+      L(done);
       after_call(next);
       break;
     }

@@ -223,6 +223,18 @@ TEST(Control, ALocalNamedByAnotherNumberIsTheSameWord) {
   EXPECT_EQ(run_words(p), (std::vector<int>{6, 9, 11}));
 }
 
+TEST(Control, AJumpIntoAProcedureBodyReadsItsLocalsFromTheFrame) {
+  // main, with a local of its own, jumps into f's body after f's frame
+  // would have been made: the local f reads twice is main's.
+  Program p;
+  uint16_t f = p.label(), x = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, f).op(HDR).op(STACK, 1).num(5).op(SAVL, 1);
+  p.op(CLAB, x).op(LDL, 1).op(LDL, 1).op(ADD).out().halt();
+  p.op(CLAB, main).op(STACK, 1).num(7).op(SAVL, 1).op(JUMP, x);
+  EXPECT_EQ(run_words(p), std::vector<int>{14});
+}
+
 TEST(Control, CodeReachedOnlyByAReturnRunsIntoAProcedure) {
   // f returns to x, which no jump reaches: it pushes two words, adds them
   // and runs on into g's code after r, where g's stack would be another,
