@@ -1909,7 +1909,9 @@ void Compiler::instruction(int i) {
       Label& callee = enter(target);
       Label done;
       const uint8_t to = t_.code[target].op;
-      if (framed_ && (to == vcode::HDR || to == vcode::MHDR) && framed(target + 1)) {
+      // The new FP below this one (a stack above FP would put it higher,
+      // perhaps out of the window).
+      if (framed_ && h_ > 0 && (to == vcode::HDR || to == vcode::MHDR) && framed(target + 1)) {
         Label slow;
         enter_frame(target, slow);
         jmp(done, T_NEAR);

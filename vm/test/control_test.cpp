@@ -235,6 +235,17 @@ TEST(Control, AJumpIntoAProcedureBodyReadsItsLocalsFromTheFrame) {
   EXPECT_EQ(run_words(p), std::vector<int>{14});
 }
 
+TEST(Control, ACallFromAboveTheFrameMakesAFrameAboveTheWindow) {
+  // SP above FP: f's FP lies above the data space's top, where f's
+  // argument words wrap around to address 20.
+  Program p;
+  uint16_t f = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, f).op(HDR).op(LDL, -1016).out().op(END);
+  p.op(CLAB, main).num(20).num(4242).op(STORE).op(STACK, -20).op(CALL, f).halt();
+  EXPECT_EQ(run_words(p), std::vector<int>{4242});
+}
+
 TEST(Control, CodeReachedOnlyByAReturnRunsIntoAProcedure) {
   // f returns to x, which no jump reaches: it pushes two words, adds them
   // and runs on into g's code after r, where g's stack would be another,
