@@ -10,16 +10,21 @@
 // bit 15: it is stored, compared and tested as 16 bits, and masked where it
 // becomes an address.
 //
-// The stack stays in the data space: every push is stored (unless the very
-// next operator overwrites the word), so the program and the extensions see
-// the memory the interpreter would leave, and the copies in registers only
-// save the loads. They are dropped where control meets from elsewhere and
-// after every store that could reach them.
+// The stack stays in the data space, so the program and the extensions see
+// the memory the interpreter would leave. Loose code stores every push
+// (unless the very next operator overwrites the word). Framed code (a
+// procedure body whose stack heights translate() knows) stores a word when
+// its copy is dropped or evicted, before anything that may read memory or
+// go elsewhere, and when it is popped while plan_stores() says a later
+// instruction may read it; a word popped and written again before any read
+// is never stored. The copies are dropped where control meets from
+// elsewhere and after every store that could reach them. A copy may also
+// be an alias, the register of a home or RR itself, until that changes.
 //
-// Framed code (a procedure body whose stack heights translate() knows)
-// leaves r13 behind and reaches its stack words and locals at fixed offsets
-// from FP; r13 is set from FP where something reads it (calls, returns,
-// exits, loose code). Loose code keeps r13 as SP, a few pushes behind.
+// Framed code leaves r13 behind and reaches its stack words and locals at
+// fixed offsets from FP; r13 is set from FP where something reads it
+// (calls, returns, exits, loose code). Loose code keeps r13 as SP, a few
+// pushes behind.
 //
 // CALL is a native call and END/ENDM a native return, so that the host's
 // return prediction works; the code after each call checks that the
