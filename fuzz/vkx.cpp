@@ -2,7 +2,11 @@
 // number of instructions, with the core and XMem extensions, once with each
 // engine: the reference byte loop, the slot loop over the translated text
 // and the JIT. Standard output, standard error and the exit status must be
-// the same; any difference ends the fuzzer as a finding.
+// the same, and so must the data space after a run that ends by HALT or
+// through an extension with another status than a fault's (a fault or the
+// end of the budget may stop a run where the compiled code has not stored
+// every word yet, which nothing after the end can see); any difference
+// ends the fuzzer as a finding.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -26,12 +30,16 @@ namespace {
 using namespace vek::vm;
 
 constexpr uint64_t kBudget = 200000;
+// The status of a fault, whose report the program may have silenced by
+// closing standard error; a HALT with it is not compared either.
+constexpr int kFaultStatus = 2;
 
 enum class Engine { Bytes, Slots, Jit };
 
 struct Outcome {
   std::string out, err;
   int status = -1;
+  std::string data;  // empty where the run may have ended by a fault or the budget
   bool operator==(const Outcome&) const = default;
 };
 
@@ -80,6 +88,8 @@ Outcome run_with(Engine engine, const uint8_t* data, size_t size) {
   ::close(saved_err);
   o.out = contents(out);
   o.err = contents(err);
+  if (m->budget > 0 && o.status != kFaultStatus)
+    o.data.assign(reinterpret_cast<const char*>(m->data), sizeof m->data);
   ::close(out);
   ::close(err);
   return o;
@@ -89,6 +99,11 @@ void differ(const char* engine, const Outcome& a, const Outcome& b) {
   std::fprintf(stderr,
                "vkx: the %s differs from the byte loop: status %d, not %d\n--- out\n%s\n--- err\n%s\n",
                engine, b.status, a.status, b.out.c_str(), b.err.c_str());
+  for (size_t i = 0; i < a.data.size() && i < b.data.size(); ++i)
+    if (a.data[i] != b.data[i]) {
+      std::fprintf(stderr, "--- data: byte %zu is %d, not %d\n", i, b.data[i] & 0xFF, a.data[i] & 0xFF);
+      break;
+    }
   std::abort();
 }
 

@@ -18,6 +18,8 @@ struct Primitive {
 };
 
 inline constexpr int kPrimitives = 17;  // SYS 0 to 16
+// The SYS numbers of the block services that compiled code does inline.
+inline constexpr int kSysMemcopy = 2, kSysMemscan = 5;
 extern const Primitive kPrimitiveTable[kPrimitives];
 
 std::span<const Entry> core_procedures();

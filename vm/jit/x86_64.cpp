@@ -10,16 +10,21 @@
 // bit 15: it is stored, compared and tested as 16 bits, and masked where it
 // becomes an address.
 //
-// The stack stays in the data space: every push is stored (unless the very
-// next operator overwrites the word), so the program and the extensions see
-// the memory the interpreter would leave, and the copies in registers only
-// save the loads. They are dropped where control meets from elsewhere and
-// after every store that could reach them.
+// The stack stays in the data space, so the program and the extensions see
+// the memory the interpreter would leave. Loose code stores every push
+// (unless the very next operator overwrites the word). Framed code (a
+// procedure body whose stack heights translate() knows) stores a word when
+// its copy is dropped or evicted, before anything that may read memory or
+// go elsewhere, and when it is popped while plan_stores() says a later
+// instruction may read it; a word popped and written again before any read
+// is never stored. The copies are dropped where control meets from
+// elsewhere and after every store that could reach them. A copy may also
+// be an alias, the register of a home or RR itself, until that changes.
 //
-// Framed code (a procedure body whose stack heights translate() knows)
-// leaves r13 behind and reaches its stack words and locals at fixed offsets
-// from FP; r13 is set from FP where something reads it (calls, returns,
-// exits, loose code). Loose code keeps r13 as SP, a few pushes behind.
+// Framed code leaves r13 behind and reaches its stack words and locals at
+// fixed offsets from FP; r13 is set from FP where something reads it
+// (calls, returns, exits, loose code). Loose code keeps r13 as SP, a few
+// pushes behind.
 //
 // CALL is a native call and END/ENDM a native return, so that the host's
 // return prediction works; the code after each call checks that the
@@ -29,8 +34,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <vector>
 #include <xbyak/xbyak.h>
 
@@ -118,8 +126,20 @@ struct Value {
   bool imm = false;
   int reg = 0;
   uint16_t v = 0;
-  bool dirty = false;  // not stored yet: the instruction after will overwrite its word
+  bool dirty = false;  // not stored yet
+  bool alias = false;  // reg is a home or RR, not the copy's own: read it, never change it
+  // A comparison that only the branch after it reads: nothing but the
+  // flags, true under this condition (an Xbyak jcc number), or -1.
+  int cond = -1;
 };
+
+// Words of a frame, for what may be read later: bit k − 1 for the word k
+// below FP (at FP − 2k), k from 1 to 64; a word beyond counts as read.
+using Words = uint64_t;
+constexpr Words kEvery = ~Words{0};
+constexpr Words frame_word(int32_t k) { return k >= 1 && k <= 64 ? Words{1} << (k - 1) : 0; }
+// The frame word that FP − 2n is, n taken mod 32768 as the address wraps.
+constexpr int32_t local_word(uint16_t n) { return n & 0x7FFF; }
 
 // 16-bit and 8-bit immediates as Xbyak takes them: sign-extended.
 uint64_t w16(uint32_t v) { return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int16_t>(v))); }
@@ -151,7 +171,8 @@ class Compiler : public Xbyak::CodeGenerator {
     uint8_t cur;  // Fault
     uint16_t cur_a;
     uint16_t message;
-    Label* to;  // Reset: where the call goes
+    Label* to;       // Reset: where the call goes
+    int refund = 0;  // HandOver inside a straight run: the instructions it has not run
   };
 
   void prologue();
@@ -162,18 +183,37 @@ class Compiler : public Xbyak::CodeGenerator {
     int reg;
   };
   void plan_homes();
+  // Which words of the frame a later instruction may read before one
+  // writes them (see Words): a popped copy that nothing reads is not
+  // stored.
+  void plan_stores();
+  bool read_later(int32_t k) const {
+    const Words bit = frame_word(k);
+    return !bit || (need_after_[cur_] & bit);
+  }
+  // Whether frame word k (mod 32768, as FP − 2k wraps) lies among the
+  // copies.
+  bool copied(int32_t k) const {
+    if (!framed_) return false;
+    for (int j = 0; j < static_cast<int>(cache_.size()); ++j)
+      if (((h_ - j - k) & 0x7FFF) == 0) return true;
+    return false;
+  }
   void switch_homes(int i);
   void load_homes(const std::vector<Home>& homes) {
     for (const Home& h : homes) movzx(Reg32(h.reg), word[rbx + r14 + h.off]);
   }
   // After a store that may have reached a home's word: memory wins.
   void reload_homes() {
-    if (homes_now_) load_homes(*homes_now_);
+    if (!homes_now_) return;
+    for (const Home& h : *homes_now_) unalias(h.reg);
+    load_homes(*homes_now_);
   }
   int home_of(uint16_t n) const {
     if (!homes_now_ || !framed_) return -1;
+    // FP − 2n wraps: every n that is the home's local mod 32768 reaches it.
     for (const Home& h : *homes_now_)
-      if (h.off == -2 * static_cast<int16_t>(n)) return h.reg;
+      if (((n + h.off / 2) & 0x7FFF) == 0) return h.reg;
     return -1;
   }
   bool store_is_dead(int i) const;
@@ -183,7 +223,7 @@ class Compiler : public Xbyak::CodeGenerator {
   // The stack copies.
   Reg32 take();  // a free copy register
   void release(const Value& v) {
-    if (!v.imm) busy_ &= ~(1u << v.reg);
+    if (!v.imm && v.cond < 0 && !v.alias) busy_ &= ~(1u << v.reg);
   }
   void drop() {
     for (size_t k = 0; k < cache_.size(); ++k) {
@@ -193,6 +233,11 @@ class Compiler : public Xbyak::CodeGenerator {
     cache_.clear();
   }
   void store_dirty(Value& v, int k);
+  // Stores the copies not stored yet, which stay: before anything that may
+  // read memory or go elsewhere.
+  void flush() {
+    for (size_t k = 0; k < cache_.size(); ++k) store_dirty(cache_[k], static_cast<int>(k));
+  }
   // Loose code keeps SP in r13, behind by sp_delta_ bytes; framed code
   // knows it as FP − 2h and leaves r13 alone.
   void sync_sp() {
@@ -206,10 +251,10 @@ class Compiler : public Xbyak::CodeGenerator {
   // r13 := SP, for code that reads it: calls, returns, exits, loose code.
   void materialize() {
     if (!framed_) return sync_sp();
-    lea(r13d, ptr[r14 - 2 * h_]);
-    movzx(r13d, r13w);
+    lea(r13d, ptr[r14 - 2 * h_]);  // no wrap: FP in the window, the height within 900 words
   }
   void go_loose() {
+    flush();  // loose code pops its copies without storing them
     materialize();
     framed_ = false;
     sp_delta_ = 0;
@@ -243,11 +288,13 @@ class Compiler : public Xbyak::CodeGenerator {
     jne(otherwise, T_NEAR);
   }
   void vpush(const Value& v);
+  void evict_beyond_depth();
   void push_reg(const Reg32& r) { vpush(Value{false, r.getIdx(), 0}); }
   void push_imm(uint16_t v) { vpush(Value{true, 0, v}); }
   Value vpop();
   Reg32 pop_reg();  // into a register the caller releases
-  Value peek();     // the top word, which stays
+  void unalias(int reg);
+  Value peek();  // the top word, which stays
   void pop_words(uint32_t n);
 
   // Addresses into the data space.
@@ -278,10 +325,31 @@ class Compiler : public Xbyak::CodeGenerator {
   }
   void compare(uint8_t op, const Value& a, const Value& b);
   void binary(uint8_t op);
+  bool flags_only(int i) const;
+  // A jump to `to` when condition cc holds (negated: when it does not).
+  void jump_if(int cc, bool negated, Label& to) {
+    const int c = negated ? cc ^ 1 : cc;
+    switch (c) {
+      case 2: jb(to, T_NEAR); break;
+      case 3: jae(to, T_NEAR); break;
+      case 4: je(to, T_NEAR); break;
+      case 5: jne(to, T_NEAR); break;
+      case 6: jbe(to, T_NEAR); break;
+      case 7: ja(to, T_NEAR); break;
+      case 12: jl(to, T_NEAR); break;
+      case 13: jge(to, T_NEAR); break;
+      case 14: jle(to, T_NEAR); break;
+      default: jg(to, T_NEAR); break;
+    }
+  }
   void divide(uint8_t op, uint16_t next);
   void call_procedure(Procedure proc, uint16_t argc, uint16_t mask, uint8_t op, uint16_t n, uint16_t next);
   void interface_call(uint8_t op, uint16_t n, uint16_t next);
   void after_call(uint16_t next);
+  void emit_frame(uint8_t op, uint8_t code, uint16_t next, int i);
+  void enter_frame(int target, Label& slow);
+  void load_word(const Reg32& r, int k);
+  void block_service(bool scan, Label& slow, int known);
   void exit_with(Exit why) {
     mov(eax, why);
     jmp(exit_, T_NEAR);
@@ -297,12 +365,22 @@ class Compiler : public Xbyak::CodeGenerator {
   bool framed_ = false;
   int h_ = 0;                   // framed: SP is FP − 2h_
   std::vector<Label> checked_;  // per instruction: its entry through the check of the frame
+  std::vector<Label> bodies_;   // per HDR or MHDR with a framed body: the body, its frame made
   std::vector<bool> wants_check_;
   std::vector<int> body_;                 // per instruction: the HDR whose body it is in, or -1
   std::vector<std::vector<Home>> homes_;  // per HDR
   const std::vector<Home>* homes_now_ = nullptr;
   bool skip_store_ = false;  // the push of this instruction is overwritten by the next
-  int flags_zero_ = -1;      // the register whose zero-ness the flags tell, or -1
+  int cur_ = 0;              // the instruction being compiled
+  int run_end_ = 0;          // the fuzz build: the end of the straight run the budget was charged for
+  // A hand-over from inside the straight run, at instruction i.
+  Label& hand_over_inside(int i, int32_t kept) {
+    Label& l = stub(Stub::HandOver, t_.code[i].addr, kept);
+    stubs_.back()->refund = std::max(0, run_end_ - i);
+    return l;
+  }
+  std::vector<Words> need_after_;  // per instruction: the frame words read after it before written
+  int flags_zero_ = -1;            // the register whose zero-ness the flags tell, or -1
   Label exit_, dispatch_, bottom_, hand_over_eax_;
   const void* start_ = nullptr;
   std::vector<const void*> entry_points_;
@@ -354,19 +432,27 @@ void Compiler::vpush(const Value& pushed) {
     cache_.insert(cache_.begin(), v);
     return;
   }
-  Xbyak::Address at = word[rbx + r13];
   if (framed_) {
+    // Stored when it is dropped, or popped while a later instruction may
+    // read its word.
+    v.dirty = v.cond < 0;
     ++h_;
-    at = slot(0);
-  } else {
-    sp_delta_ -= 2;
-    sync_sp();
+    cache_.insert(cache_.begin(), v);
+    evict_beyond_depth();
+    return;
   }
+  Xbyak::Address at = word[rbx + r13];
+  sp_delta_ -= 2;
+  sync_sp();
   if (v.imm)
     mov(at, w16(v.v));
   else
     mov(at, Reg32(v.reg).cvt16());
   cache_.insert(cache_.begin(), v);
+  evict_beyond_depth();
+}
+
+void Compiler::evict_beyond_depth() {
   constexpr size_t kDepth = 8;
   if (cache_.size() > kDepth) {
     store_dirty(cache_.back(), static_cast<int>(cache_.size()) - 1);
@@ -378,6 +464,7 @@ void Compiler::vpush(const Value& pushed) {
 Value Compiler::vpop() {
   if (!cache_.empty()) {
     Value v = cache_.front();
+    if (framed_ && v.dirty && read_later(h_)) store_dirty(v, 0);
     cache_.erase(cache_.begin());
     if (framed_)
       --h_;
@@ -399,10 +486,28 @@ Value Compiler::vpop() {
 
 Reg32 Compiler::pop_reg() {
   Value v = vpop();
-  if (!v.imm) return Reg32(v.reg);
+  if (!v.imm && !v.alias) return Reg32(v.reg);
   Reg32 r = take();
-  mov(r, v.v);
+  if (v.imm)
+    mov(r, v.v);
+  else
+    mov(r, Reg32(v.reg));
   return r;
+}
+
+// The copies that read reg get registers of their own, before reg changes.
+void Compiler::unalias(int reg) {
+  for (size_t k = 0; k < cache_.size(); ++k) {
+    if (!cache_[k].alias || cache_[k].reg != reg) continue;
+    Reg32 r = take();
+    if (k >= cache_.size()) {  // take() let this very copy go, its word stored
+      busy_ &= ~(1u << r.getIdx());
+      break;
+    }
+    mov(r, Reg32(reg));
+    cache_[k].reg = r.getIdx();
+    cache_[k].alias = false;
+  }
 }
 
 Value Compiler::peek() {
@@ -609,16 +714,33 @@ void Compiler::plan_homes() {
         work.push_back(t_.at(d.a));
     }
   }
+  // Code that runs or jumps into a body from outside it (code of no
+  // procedure, another body) would arrive without the body's homes loaded.
+  for (int p = 0; p < n; ++p) {
+    const Decoded& d = t_.code[p];
+    auto into = [&](int q) {
+      if (q >= 0 && q < n && body_[q] >= 0 && body_[q] != body_[p] && !(is_entry(p) && q == p + 1))
+        shared[body_[q]] = true;
+    };
+    if (falls_through(d.op)) into(p + 1);
+    if (conditional_branch(d.op) || d.op == vcode::JUMP || d.op == vcode::UNEXT || d.op == vcode::DNEXT ||
+        d.op == vcode::CALL)
+      into(t_.at(d.a));
+  }
   // Per body: the stack heights something writes, and the uses of locals.
+  std::vector<std::vector<int>> members(n);
+  for (int i = 0; i < n; ++i)
+    if (body_[i] >= 0) members[body_[i]].push_back(i);
   for (int h = 0; h < n; ++h) {
     if (!is_entry(h) || !framed(h + 1) || shared[h]) continue;
-    std::vector<bool> written(2 * 1024, false);
+    // Heights from −1024 (above FP, over the arguments) to 1023.
+    constexpr int32_t kReach = 1024;
+    std::vector<bool> written(2 * kReach, false);
     auto write = [&](int32_t height) {
-      if (height >= 0 && height < static_cast<int32_t>(written.size())) written[height] = true;
+      if (height >= -kReach && height < kReach) written[height + kReach] = true;
     };
     std::vector<std::pair<int32_t, int>> uses;  // offset, LDL count
-    for (int i = 0; i < n; ++i) {
-      if (body_[i] != h) continue;
+    for (int i : members[h]) {
       const Decoded& d = t_.code[i];
       const int32_t ht = t_.height[i];
       switch (d.op) {
@@ -651,10 +773,90 @@ void Compiler::plan_homes() {
     for (const auto& [off, count] : uses) {
       if (homes_[h].size() == std::size(kHomeRegs) || count < 2) break;
       const int32_t local = -off / 2;  // n of LDL n
-      bool overlaid =
-          local >= 0 && (local == 0 || local >= static_cast<int32_t>(written.size()) || written[local]);
+      bool overlaid = local == 0 || local < -kReach || local >= kReach || written[local + kReach];
       if (!direct(off) || overlaid) continue;
       homes_[h].push_back({off, kHomeRegs[homes_[h].size()]});
+    }
+  }
+}
+
+// Backwards over framed code: the words of the frame that may be read
+// after each instruction before something writes them. A pop reads its
+// word; anything that may read memory anywhere, or leaves the framed code
+// (calls, returns, services, the loose code, the interpreter), reads them
+// all.
+void Compiler::plan_stores() {
+  const int n = static_cast<int>(t_.code.size());
+  std::vector<Words> gen(n, kEvery), kill(n, 0), in(n, kEvery);
+  std::vector<bool> every(n, true);
+  for (int i = 0; i < n; ++i) {
+    if (!framed(i)) continue;
+    const Decoded& d = t_.code[i];
+    const int32_t h = t_.height[i];
+    const Words top = frame_word(h), second = frame_word(h - 1), above = frame_word(h + 1);
+    Words g = 0, k = 0;
+    bool all = false;
+    switch (d.op) {
+      case vcode::GLUE:
+      case vcode::LINE:
+      case vcode::JUMP:
+      case vcode::STACK: break;
+      case vcode::LDL: g = frame_word(local_word(d.a)), k = above; break;
+      case vcode::NUM:
+      case vcode::LDGV:
+      case vcode::LDLAB:
+      case vcode::LDLV:
+      case vcode::LDIV:
+      case vcode::SELF: k = above; break;
+      case vcode::DUP: g = top, k = above; break;
+      case vcode::SWAP: g = k = top | second; break;
+      case vcode::POP:
+      case vcode::BRF:
+      case vcode::BRT:
+      case vcode::NBRF:
+      case vcode::NBRT: g = top; break;
+      case vcode::NEG:
+      case vcode::LNOT:
+      case vcode::BNOT: g = k = top; break;
+      case vcode::STORE:
+      case vcode::STORB:
+      case vcode::UNEXT:
+      case vcode::DNEXT: g = top | second; break;  // a store may hit any word, but reads none
+      case vcode::SAVG:
+      case vcode::SAVI: g = top; break;
+      case vcode::SAVL: g = top, k = frame_word(local_word(d.a)); break;
+      case vcode::INCL: g = frame_word(local_word(d.a)); break;
+      case vcode::CLEAN: k = frame_word(h - d.a + 1); break;
+      default:
+        if (binary_op(d.op))
+          g = top | second, k = second;
+        else
+          all = true;  // DEREF, LDG, calls, returns, ...
+        break;
+    }
+    if (all) continue;
+    every[i] = false;
+    gen[i] = g;
+    kill[i] = k;
+    in[i] = 0;
+  }
+  need_after_.assign(n, kEvery);
+  auto into = [&](int j) { return j < 0 || j >= n ? kEvery : in[j]; };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int i = n - 1; i >= 0; --i) {
+      if (every[i]) continue;
+      const Decoded& d = t_.code[i];
+      Words after = 0;
+      if (falls_through(d.op)) after |= into(i + 1);
+      if (conditional_branch(d.op) || d.op == vcode::JUMP || d.op == vcode::UNEXT || d.op == vcode::DNEXT)
+        after |= into(t_.at(d.a));
+      need_after_[i] = after & ~kill[i];
+      const Words x = gen[i] | need_after_[i];
+      if (x != in[i]) {
+        in[i] = x;
+        changed = true;
+      }
     }
   }
 }
@@ -675,9 +877,19 @@ void Compiler::switch_homes(int i) {
 void Compiler::compile() {
   prologue();
   plan_homes();
+  plan_stores();
   const int n = static_cast<int>(t_.code.size());
   checked_ = std::vector<Label>(n);
+  bodies_ = std::vector<Label>(n);
   wants_check_.assign(n, false);
+  std::vector<bool> targeted(n, false);
+  for (const Decoded& d : t_.code) {
+    const uint8_t op = d.op;
+    if ((conditional_branch(op) || op == vcode::JUMP || op == vcode::UNEXT || op == vcode::DNEXT ||
+         op == vcode::CALL) &&
+        t_.at(d.a) >= 0)
+      targeted[t_.at(d.a)] = true;
+  }
   start_ = getCurr();
   for (int i = 0; i < n; ++i) {
     const bool fr = framed(i);
@@ -689,12 +901,18 @@ void Compiler::compile() {
         sync_sp();
         jmp(enter(i), T_NEAR);
       }
-      if (!fr) materialize();
-      drop();
+      // Framed code that only the instruction before runs into (the way on
+      // after a branch) keeps its copies.
+      const bool only_after =
+          fr && framed_ && h_ == t_.height[i] && falls_through(before) && !targeted[i] && !t_.has(i, kEntry);
+      if (!only_after) {
+        if (!fr) materialize();
+        drop();
+      }
       L(labels_[i]);
       framed_ = fr;
       h_ = fr ? t_.height[i] : 0;
-      sp_delta_ = 0;
+      if (!only_after) sp_delta_ = 0;
     } else if (fr != framed_) {
       if (fr) {  // the body after HDR or MHDR: its copies stay valid
         sync_sp();
@@ -710,8 +928,10 @@ void Compiler::compile() {
     // charge depends on the budget left as the byte loop leaves it.
     auto service = [&](int j) { return t_.code[j].op == vcode::ICALL || t_.code[j].op == vcode::SYS; };
     if (t_.has(i, kLeader) || (i > 0 && service(i - 1))) {
+      flush();  // the interpreter may take over here
       int len = 1;
       while (i + len < n && !t_.has(i + len, kLeader) && !service(i + len - 1)) ++len;
+      run_end_ = i + len;
       Label enough;
       mov(rax, CTX(budget));
       mov(rdx, ptr[rax]);
@@ -726,10 +946,12 @@ void Compiler::compile() {
     switch_homes(i);
     if (t_.has(i, kLeader) || !conditional_branch(t_.code[i].op)) flags_zero_ = -1;
     skip_store_ = store_is_dead(i);
+    cur_ = i;
     instruction(i);
     skip_store_ = false;
   }
   // Running off the decoded text: the interpreter meets what lies there.
+  drop();
   if (n > 0) {
     const Decoded& last = t_.code[n - 1];
     hand_over_at(m_.etext, last.next - last.addr > 1 ? last.a : t_.kept[n - 1]);
@@ -772,6 +994,12 @@ void Compiler::emit_stubs() {
         exit_with(kFault);
         break;
       case Stub::HandOver:
+#ifdef VEK_FUZZ
+        if (s.refund > 0) {  // what the run was charged for and the interpreter counts again
+          mov(rax, CTX(budget));
+          add(qword[rax], s.refund);
+        }
+#endif
         mov(CTXW(ip), w16(s.ip));
         if (s.kept >= 0) mov(CTXW(kept), w16(static_cast<uint32_t>(s.kept)));
         exit_with(kHandOver);
@@ -810,12 +1038,61 @@ void Compiler::compare(uint8_t op, const Value& a, const Value& b) {
   flags_zero_ = ra.getIdx();
 }
 
+// The condition under which a comparison is true, as a jcc number
+// (Xbyak's order: o no b nb e ne be nbe s ns p np l nl le nle), or -1.
+int condition(uint8_t op) {
+  switch (op) {
+    case vcode::EQU: return 4;
+    case vcode::NEQU: return 5;
+    case vcode::LESS: return 12;
+    case vcode::GRTR: return 15;
+    case vcode::LTEQ: return 14;
+    case vcode::GTEQ: return 13;
+    case vcode::ULESS: return 2;
+    case vcode::UGRTR: return 7;
+    case vcode::ULTEQ: return 6;
+    case vcode::UGTEQ: return 3;
+    default: return -1;
+  }
+}
+
+// Whether the comparison at i leaves a word that only the BRF or BRT after
+// it reads: the flags tell the branch, and nothing stores it.
+bool Compiler::flags_only(int i) const {
+  const int n = static_cast<int>(t_.code.size());
+  if (!framed_ || i + 1 >= n || t_.has(i + 1, kLeader) || !framed(i + 1) || body_[i] != body_[i + 1])
+    return false;
+  const uint8_t next = t_.code[i + 1].op;
+  if (next != vcode::BRF && next != vcode::BRT) return false;
+  const Words bit = frame_word(t_.height[i + 1]);
+  return bit && !(need_after_[i + 1] & bit);
+}
+
 // a b -> a op b, computed into a's register.
 void Compiler::binary(uint8_t op) {
   Value b = vpop();
   Value av = vpop();
-  Reg32 a = av.imm ? take() : Reg32(av.reg);
-  if (av.imm) mov(a, av.v);
+  const int cc = condition(op);
+  if (cc >= 0 && flags_only(cur_)) {
+    Reg32 a = av.imm ? take() : Reg32(av.reg);
+    if (av.imm) mov(a, av.v);
+    if (b.imm)
+      cmp(a.cvt16(), w16(b.v));
+    else
+      cmp(a.cvt16(), Reg32(b.reg).cvt16());
+    release(b);
+    release(av.imm ? Value{false, a.getIdx(), 0} : av);
+    Value v;
+    v.cond = cc;
+    vpush(v);
+    return;
+  }
+  // The result goes into a's register: a copy of its own.
+  Reg32 a = av.imm || av.alias ? take() : Reg32(av.reg);
+  if (av.imm)
+    mov(a, av.v);
+  else if (av.alias)
+    mov(a, Reg32(av.reg));
   auto operand = [&](auto f) {
     if (b.imm)
       f(a, static_cast<uint32_t>(b.v));
@@ -974,7 +1251,35 @@ void Compiler::interface_call(uint8_t op, uint16_t n, uint16_t next) {
 void Compiler::call_procedure(Procedure proc, uint16_t argc, uint16_t mask, uint8_t op, uint16_t n,
                               uint16_t next) {
   static_assert(sizeof(Arg) == 16 && offsetof(Arg, n) == 0 && offsetof(Arg, ref) == 8);
+  // The copies of the words below the top stay in their registers once
+  // stored: word k (0: the top) is cache_[k].
+  Value top[4];
+  bool copied_top[4] = {};
+  for (size_t k = 1; k < 4 && k < cache_.size(); ++k) top[k] = cache_[k], copied_top[k] = true;
   drop();
+  Label slow, done;
+  if (argc == 3 && (proc == kPrimitiveTable[kSysMemscan].proc || proc == kPrimitiveTable[kSysMemcopy].proc)) {
+    // Stack word k above the top into r, as 16 bits.
+    auto word_into = [&](const Reg32& r, int k) {
+      const Value& v = top[k];
+      if (!copied_top[k])
+        load_word(r, k);
+      else if (v.imm)
+        mov(r, v.v);
+      else
+        movzx(r, Reg32(v.reg).cvt16());
+    };
+    word_into(edx, 3);  // p or dest
+    word_into(ecx, 1);  // n
+    word_into(esi, 2);  // v or src, last: esi may hold another
+    const bool scan = proc == kPrimitiveTable[kSysMemscan].proc;
+    block_service(scan, slow, scan && copied_top[2] && top[2].imm ? top[2].v & 0xFF : -1);
+#ifndef VEK_FUZZ
+    return;
+#endif
+    jmp(done, T_NEAR);
+  }
+  L(slow);
   const int args = static_cast<int>(offsetof(Context, args));
   for (unsigned i = 0; i < argc; ++i) {
     const int at = args + static_cast<int>(16 * i);
@@ -1016,6 +1321,133 @@ void Compiler::call_procedure(Procedure proc, uint16_t argc, uint16_t mask, uint
   L(ok);
   movzx(ebp, ax);
   reload_homes();  // the procedure may have written them, and had the registers
+  L(done);
+}
+
+// Stack word k above the top (0: the top) into r, as 16 bits.
+void Compiler::load_word(const Reg32& r, int k) {
+  if (framed_) {
+    movzx(r, slot(k));
+    return;
+  }
+  lea(eax, ptr[r13 + 2 * k]);
+  movzx(eax, ax);
+  movzx(r, word[rbx + rax]);
+}
+
+// vek_memscan(p, v, n) and vek_memcopy(dest, src, n) with their arguments
+// in edx, esi and ecx (known: the byte v where it is known, else -1), done here: the block and the count cut
+// at the end of the data space as the services cut them. The copies of stack words are gone; esi, edi and r8d
+// are free. Under the fuzz build a charge that would end the run goes to `slow`, the service's own call.
+void Compiler::block_service(bool scan, Label& slow, int known) {
+  // n := min(n, 65536 − p[, 65536 − src])
+  mov(eax, kAddresses);
+  sub(eax, edx);
+  cmp(ecx, eax);
+  cmova(ecx, eax);
+  if (!scan) {
+    mov(eax, kAddresses);
+    sub(eax, esi);
+    cmp(ecx, eax);
+    cmova(ecx, eax);
+  }
+#ifdef VEK_FUZZ
+  mov(eax, ecx);
+  shr(eax, 6);
+  mov(rdi, CTX(budget));
+  cmp(ptr[rdi], rax);
+  jbe(slow, T_NEAR);
+  sub(ptr[rdi], rax);
+#else
+  (void)slow;
+#endif
+  Label end;
+  if (scan) {
+    // 16 bytes at a time: a load may reach past the block (never past the
+    // Machine), the hits there are cut off.
+    Label loop, found, none;
+    if (known == 0) {
+      pxor(xmm1, xmm1);
+    } else {
+      if (known > 0) {
+        mov(esi, static_cast<uint32_t>(known) * 0x01010101u);
+      } else {
+        movzx(esi, si.cvt8());
+        imul(esi, esi, 0x01010101);
+      }
+      movd(xmm1, esi);
+      pshufd(xmm1, xmm1, 0);
+    }
+    // The first 16 bytes straight, the rest in a loop.
+    Label more;
+    lea(rdi, ptr[rbx + rdx]);
+    movdqu(xmm0, ptr[rdi]);
+    pcmpeqb(xmm0, xmm1);
+    pmovmskb(esi, xmm0);
+    bsf(esi, esi);
+    jz(more, T_NEAR);
+    cmp(esi, ecx);
+    jae(none, T_NEAR);
+    mov(ebp, esi);
+    jmp(end, T_NEAR);
+    L(more);
+    mov(eax, 16);
+    cmp(eax, ecx);
+    jae(none, T_NEAR);
+    L(loop);
+    movdqu(xmm0, ptr[rdi + rax]);
+    pcmpeqb(xmm0, xmm1);
+    pmovmskb(esi, xmm0);
+    test(esi, esi);
+    jnz(found, T_NEAR);
+    add(eax, 16);
+    cmp(eax, ecx);
+    jb(loop, T_NEAR);
+    L(none);
+    mov(ebp, 0xFFFF);
+    jmp(end, T_NEAR);
+    L(found);
+    bsf(esi, esi);
+    add(eax, esi);
+    cmp(eax, ecx);
+    jae(none, T_NEAR);
+    mov(ebp, eax);
+    L(end);
+    return;
+  }
+  // A forward copy unless dest lies inside the source; a short one byte by
+  // byte, else memmove.
+  Label forward, bytes, big;
+  xor_(ebp, ebp);
+  mov(eax, edx);
+  sub(eax, esi);  // dest − src
+  jbe(forward, T_NEAR);
+  cmp(eax, ecx);
+  jb(big, T_NEAR);
+  L(forward);
+  cmp(ecx, 16);
+  ja(big, T_NEAR);
+  lea(rdx, ptr[rbx + rdx]);
+  lea(rsi, ptr[rbx + rsi]);
+  xor_(eax, eax);
+  L(bytes);
+  cmp(eax, ecx);
+  jae(end, T_NEAR);
+  movzx(edi, byte[rsi + rax]);
+  mov(byte[rdx + rax], dil);
+  inc(eax);
+  jmp(bytes);
+  L(big);
+  lea(rdi, ptr[rbx + rdx]);
+  lea(rsi, ptr[rbx + rsi]);
+  mov(edx, ecx);
+  mov(CTX(saved_rsp), rsp);
+  and_(rsp, -16);
+  mov(rax, reinterpret_cast<size_t>(&std::memmove));
+  call(rax);
+  mov(rsp, CTX(saved_rsp));
+  L(end);
+  reload_homes();  // the copy may have reached them, and memmove had the registers
 }
 
 // After a native call: eax holds the address the return took from the
@@ -1023,13 +1455,82 @@ void Compiler::call_procedure(Procedure proc, uint16_t argc, uint16_t mask, uint
 void Compiler::after_call(uint16_t next) {
   cmp(eax, next);
   jne(dispatch_, T_NEAR);
+  // The return left SP in r13, the pushed return address taken.
+  framed_ = false;
+  sp_delta_ = 0;
   int i = t_.at(next);
-  if (framed(i)) {
-    framed_ = false;
-    sp_delta_ = 0;
-    check_frame(t_.height[i], stub(Stub::HandOver, next));
-  }
+  if (framed(i)) check_frame(t_.height[i], stub(Stub::HandOver, next));
   reload_homes();  // the callee had the registers
+}
+
+// A CALL from framed code, its return address pushed, to the HDR or MHDR
+// at target with a framed body: the frame made here, where its FP is a
+// fixed offset from this one, and a call straight into the body. Where
+// the new FP would leave the window or SP fall below Edata (or, in the
+// fuzz build, the budget not cover the HDR's run), `slow` calls the HDR.
+void Compiler::enter_frame(int target, Label& slow) {
+  const bool method = t_.code[target].op == vcode::MHDR;
+  const int32_t fp = 2 * h_ + 2;  // the new FP is this far below
+  const int32_t floor = std::max<int32_t>(kWindowLow, m_.edata > 0 ? m_.edata + (method ? 2 : 0) : 0);
+  cmp(r14d, floor + fp);
+  jb(slow, T_NEAR);
+#ifdef VEK_FUZZ
+  const int n = static_cast<int>(t_.code.size());
+  auto service = [&](int j) { return t_.code[j].op == vcode::ICALL || t_.code[j].op == vcode::SYS; };
+  int len = 1;
+  while (target + len < n && !t_.has(target + len, kLeader) && !service(target + len - 1)) ++len;
+  mov(rax, CTX(budget));
+  mov(rdx, ptr[rax]);
+  cmp(rdx, len);
+  jbe(slow, T_NEAR);
+  sub(rdx, len);
+  mov(ptr[rax], rdx);
+#endif
+  mov(ecx, r14d);
+  shr(ecx, 1);
+  mov(word[rbx + r14 - fp], cx);
+  if (method) {
+    mov(word[rbx + r14 - fp - 2], r15w);
+    movzx(r15d, word[rbx + r14 - fp + 4]);
+  }
+  lea(r14d, ptr[r14 - fp]);
+  load_homes(homes_[target]);
+  // The stubs see the callee's frame: SP is its FP, or one word below.
+  const int h = h_;
+  h_ = method ? 1 : 0;
+  Label& reset = stub(Stub::Reset, t_.code[target].next);
+  stubs_.back()->to = &bodies_[target];
+  h_ = h;
+  cmp(rsp, CTX(limit_rsp));
+  jb(reset, T_NEAR);
+  call(bodies_[target]);
+}
+
+// HDR or MHDR in loose code, the way the interpreter does it; a body that
+// would be framed goes to the interpreter (its FP lies outside the window).
+void Compiler::emit_frame(uint8_t op, uint8_t code, uint16_t next, int i) {
+  Reg32 r = take();
+  mov(r, r14d);
+  shr(r, 1);
+  push_reg(r);
+  mov(r14d, r13d);
+  if (op == vcode::MHDR) {
+    Reg32 s = take();
+    mov(s, r15d);
+    push_reg(s);
+    lea(eax, ptr[r14 + 4]);
+    movzx(eax, ax);
+    movzx(r15d, word[rbx + rax]);
+  }
+  // Procedure entry checks the stack as STACK does.
+  if (m_.edata > 0) {
+    cmp(r13w, w16(m_.edata));
+    jb(fault(code, 0, kOverflow, next), T_NEAR);
+  }
+  if (framed(i + 1)) {
+    drop();
+    jmp(hand_over_inside(i + 1, t_.kept[i]), T_NEAR);
+  }
 }
 
 void Compiler::instruction(int i) {
@@ -1043,35 +1544,45 @@ void Compiler::instruction(int i) {
     case vcode::LINE: break;
     case vcode::HDR:
     case vcode::MHDR: {
-      Reg32 r = take();
-      mov(r, r14d);
-      shr(r, 1);
-      push_reg(r);
-      mov(r14d, r13d);
-      if (d.op == vcode::MHDR) {
-        Reg32 s = take();
-        mov(s, r15d);
-        push_reg(s);
-        lea(eax, ptr[r14 + 4]);
-        movzx(eax, ax);
-        movzx(r15d, word[rbx + rax]);
+      if (!framed(i + 1)) {
+        emit_frame(d.op, code, next, i);
+        break;
       }
-      // Procedure entry checks the stack as STACK does.
-      if (m_.edata > 0) {
-        cmp(r13w, w16(m_.edata));
+      // The new FP in the window first: then the frame words are reached
+      // directly and the body starts framed.
+      const bool method = d.op == vcode::MHDR;
+      Label slow, body;
+      drop();
+      sync_sp();
+      lea(eax, ptr[r13 - 2]);
+      movzx(eax, ax);
+      lea(ecx, ptr[rax - kWindowLow]);
+      cmp(ecx, kWindowHigh - kWindowLow);
+      ja(slow, T_NEAR);
+      mov(ecx, r14d);
+      shr(ecx, 1);
+      mov(word[rbx + rax], cx);
+      mov(r14d, eax);
+      if (method) {
+        mov(word[rbx + r14 - 2], r15w);
+        movzx(r15d, word[rbx + r14 + 4]);
+      }
+      framed_ = true;
+      h_ = method ? 1 : 0;
+      if (m_.edata > 0) {  // SP = FP − 2h_ below Edata, no wrap in the window
+        cmp(r14d, m_.edata + 2 * h_);
         jb(fault(code, 0, kOverflow, next), T_NEAR);
       }
-      // A framed body needs its FP in the window; else the interpreter
-      // runs it.
-      if (framed(i + 1)) {
-        lea(eax, ptr[r14 - kWindowLow]);
-        cmp(eax, kWindowHigh - kWindowLow);
-        ja(stub(Stub::HandOver, next, t_.kept[i]), T_NEAR);
-        if (!homes_[i].empty()) {
-          drop();
-          load_homes(homes_[i]);
-        }
-      }
+      load_homes(homes_[i]);
+      jmp(body, T_NEAR);
+      L(slow);
+      framed_ = false;
+      h_ = 0;
+      emit_frame(d.op, code, next, i);
+      framed_ = true;
+      h_ = method ? 1 : 0;
+      L(body);
+      L(bodies_[i]);
       break;
     }
     case vcode::END:
@@ -1083,6 +1594,7 @@ void Compiler::instruction(int i) {
       }
       Reg32 f = pop_reg();
       Reg32 r = pop_reg();
+      drop();  // the words below, at their places from this FP
       materialize();
       lea(r14d, ptr[f + f]);
       movzx(r14d, r14w);
@@ -1090,12 +1602,13 @@ void Compiler::instruction(int i) {
       release(Value{false, f.getIdx(), 0});
       release(Value{false, r.getIdx(), 0});
       keep(t_.kept[i]);
-      drop();
       ret();
       break;
     }
     case vcode::POP: {
       Value v = vpop();
+      if (v.alias && v.reg == Xbyak::Operand::EBP) break;  // RR stays
+      unalias(Xbyak::Operand::EBP);
       if (v.imm)
         mov(ebp, v.v);
       else
@@ -1107,6 +1620,10 @@ void Compiler::instruction(int i) {
       Value v = peek();
       if (v.imm) {
         push_imm(v.v);
+      } else if (v.alias) {
+        Value w = v;
+        w.dirty = false;
+        vpush(w);
       } else {
         Reg32 r = take();
         mov(r, Reg32(v.reg));
@@ -1138,9 +1655,10 @@ void Compiler::instruction(int i) {
     case vcode::CLEAN: {
       if (framed_ && !framed(i + 1)) go_loose();
       pop_words(a);
-      Reg32 r = take();
-      mov(r, ebp);
-      push_reg(r);
+      Value rr;
+      rr.reg = Xbyak::Operand::EBP;
+      rr.alias = true;
+      vpush(rr);
       break;
     }
     case vcode::NEG:
@@ -1182,6 +1700,7 @@ void Compiler::instruction(int i) {
     case vcode::NORM:
     case vcode::NORMB: binary(d.op); break;
     case vcode::LDG: {
+      flush();
       Reg32 r = take();
       movzx(r, word[rbx + global(a)]);
       push_reg(r);
@@ -1191,12 +1710,17 @@ void Compiler::instruction(int i) {
     case vcode::LDLAB:
     case vcode::NUM: push_imm(a); break;
     case vcode::LDL: {
+      if (copied(local_word(a))) flush();
       const int home = home_of(a);
+      if (home >= 0) {
+        Value v;
+        v.reg = home;
+        v.alias = true;
+        vpush(v);
+        break;
+      }
       Reg32 r = take();
-      if (home >= 0)
-        mov(r, Reg32(home));
-      else
-        movzx(r, local(a));
+      movzx(r, local(a));
       push_reg(r);
       break;
     }
@@ -1207,6 +1731,7 @@ void Compiler::instruction(int i) {
       break;
     }
     case vcode::LDI: {
+      flush();
       instance_address(a);
       Reg32 r = take();
       movzx(r, word[rbx + rax]);
@@ -1228,12 +1753,20 @@ void Compiler::instruction(int i) {
     case vcode::DEREF:
     case vcode::DREFB: {
       Value b = vpop();
-      Reg32 x = pop_reg();
+      Value xv = vpop();
+      // The loaded word goes into x's register where it is x's own.
+      Reg32 x = xv.imm || xv.alias ? take() : Reg32(xv.reg);
+      flush();
       bool word_load = d.op == vcode::DEREF;
-      if (b.imm)
-        lea(eax, ptr[x + (word_load ? 2 : 1) * b.v]);
+      const int scale = word_load ? 2 : 1;
+      if (xv.imm && b.imm)
+        mov(eax, static_cast<uint32_t>(xv.v + scale * b.v));
+      else if (xv.imm)
+        lea(eax, ptr[Reg32(b.reg) * scale + xv.v]);
+      else if (b.imm)
+        lea(eax, ptr[Reg32(xv.reg) + scale * b.v]);
       else
-        lea(eax, ptr[x + Reg32(b.reg) * (word_load ? 2 : 1)]);
+        lea(eax, ptr[Reg32(xv.reg) + Reg32(b.reg) * scale]);
       release(b);
       if (word_load) {
         and_(eax, 0xFFFE);
@@ -1249,6 +1782,10 @@ void Compiler::instruction(int i) {
     case vcode::SAVL:
     case vcode::SAVI: {
       Value v = vpop();
+      // A local outside the copies leaves them valid.
+      const bool keeps =
+          d.op == vcode::SAVL && framed_ && direct(-2 * static_cast<int16_t>(a)) && !copied(local_word(a));
+      if (!keeps) flush();
       Xbyak::Address at = word[rbx + global(a)];
       if (d.op == vcode::SAVL) {
         at = local(a);
@@ -1262,13 +1799,14 @@ void Compiler::instruction(int i) {
         mov(at, Reg32(v.reg).cvt16());
       const int home = d.op == vcode::SAVL ? home_of(a) : -1;
       if (home >= 0) {
+        unalias(home);
         if (v.imm)
           mov(Reg32(home), v.v);
         else
           mov(Reg32(home), Reg32(v.reg));
       }
       release(v);
-      drop();  // the store may have reached a copied word
+      if (!keeps) drop();  // the store may have reached a copied word
       if (d.op != vcode::SAVL) reload_homes();
       break;
     }
@@ -1276,6 +1814,7 @@ void Compiler::instruction(int i) {
     case vcode::STORB: {
       Value b = vpop();
       Value x = vpop();
+      flush();
       if (x.imm)
         mov(eax, d.op == vcode::STORE ? x.v & 0xFFFE : x.v);
       else if (d.op == vcode::STORE)
@@ -1306,12 +1845,16 @@ void Compiler::instruction(int i) {
       bool keep_word = d.op == vcode::NBRF || d.op == vcode::NBRT;
       bool on_zero = d.op == vcode::BRF || d.op == vcode::NBRF;
       Value v = keep_word ? peek() : vpop();
+      flush();
       int target = t_.at(a);
       if (framed(target))
         sync_sp();
       else
         materialize();
-      if (v.imm) {
+      if (v.cond >= 0) {
+        Label& to = target >= 0 ? enter(target) : stub(Stub::HandOver, a, a);
+        jump_if(v.cond, on_zero, to);
+      } else if (v.imm) {
         if ((v.v == 0) == on_zero) jump_to(a, a);
       } else {
         // After a comparison the flags tell already.
@@ -1325,11 +1868,15 @@ void Compiler::instruction(int i) {
       if (!keep_word) release(v);
       break;
     }
-    case vcode::JUMP: jump_to(a, a); break;
+    case vcode::JUMP:
+      flush();
+      jump_to(a, a);
+      break;
     case vcode::UNEXT:
     case vcode::DNEXT: {
       Value b = vpop();
       Reg32 x = pop_reg();
+      flush();
       if (framed(t_.at(a)))
         sync_sp();
       else
@@ -1349,6 +1896,7 @@ void Compiler::instruction(int i) {
       break;
     }
     case vcode::HALT:
+      drop();
       materialize();
       mov(CTXW(ip), w16(next));
       mov(dword[r12 + static_cast<int>(offsetof(Context, status))], static_cast<uint32_t>(a));
@@ -1364,11 +1912,22 @@ void Compiler::instruction(int i) {
         break;
       }
       Label& callee = enter(target);
+      Label done;
+      const uint8_t to = t_.code[target].op;
+      // The new FP below this one (a stack above FP would put it higher,
+      // perhaps out of the window).
+      if (framed_ && h_ > 0 && (to == vcode::HDR || to == vcode::MHDR) && framed(target + 1)) {
+        Label slow;
+        enter_frame(target, slow);
+        jmp(done, T_NEAR);
+        L(slow);
+      }
       Label& reset = stub(Stub::Reset, next);
       stubs_.back()->to = &callee;
       cmp(rsp, CTX(limit_rsp));
       jb(reset, T_NEAR);
       call(callee);
+      L(done);
       after_call(next);
       break;
     }
@@ -1411,6 +1970,9 @@ void Compiler::instruction(int i) {
     case vcode::INCG:
     case vcode::INCI:
     case vcode::INCL: {
+      const bool keeps =
+          d.op == vcode::INCL && framed_ && direct(-2 * static_cast<int16_t>(a)) && !copied(local_word(a));
+      if (!keeps) flush();
       Xbyak::Address at = word[rbx + global(a)];
       if (d.op == vcode::INCL) {
         at = local(a);
@@ -1420,25 +1982,35 @@ void Compiler::instruction(int i) {
       }
       add(at, w16(d.b));
       const int home = d.op == vcode::INCL ? home_of(a) : -1;
-      if (home >= 0) add(Reg32(home), d.b);
-      drop();
+      if (home >= 0) {
+        unalias(home);
+        add(Reg32(home), d.b);
+      }
+      if (!keeps) drop();
       if (d.op != vcode::INCL) reload_homes();
       break;
     }
-    default: hand_over_at(d.addr, t_.kept[i]); break;
+    default:
+      drop();
+      jmp(hand_over_inside(i, t_.kept[i]), T_NEAR);
+      break;
   }
 }
 
 class Compiled {
  public:
   Compiled(const Machine& m, const Translation& t)
-      : gen_(m, t, 4096 + 160 * t.code.size() + 64 * 1024), entries_(kAddresses, nullptr) {}
+      : gen_(m, t, 4096 + 160 * t.code.size() + 64 * 1024),
+        // calloc: fresh zero pages, of which only those with an entry get touched
+        entries_(static_cast<void**>(std::calloc(kAddresses, sizeof(void*)))) {
+    if (!entries_) throw std::bad_alloc();
+  }
 
   bool build() {
     try {
       gen_.compile();
       gen_.readyRE();
-      gen_.setProtectModeRE();  // writable while it was written, executable from now on
+      gen_.setProtectModeRE();
     } catch (const Xbyak::Error&) {
       return false;
     }
@@ -1451,14 +2023,17 @@ class Compiled {
         entries_[t.code[i].addr] = const_cast<void*>(gen_.entry_points()[k++]);
   }
   uint32_t enter(Context& c) {
-    c.entries = entries_.data();
+    c.entries = entries_.get();
     auto f = reinterpret_cast<uint32_t (*)(Context*, const void*)>(const_cast<uint8_t*>(gen_.enter_stub()));
     return f(&c, gen_.start());
   }
 
  private:
   Compiler gen_;
-  std::vector<void*> entries_;
+  struct Free {
+    void operator()(void** p) const { std::free(p); }
+  };
+  std::unique_ptr<void*[], Free> entries_;
 };
 
 }  // namespace

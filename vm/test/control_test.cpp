@@ -125,6 +125,14 @@ TEST(Control, TheTextEndsRightAfterAFrameInstruction) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.substr(0, 31), "VKX core fault: illegal opcode\n");
   }
+  {  // the last is a CALL: the return comes back to Etext, its address popped
+    Program p;
+    uint16_t f = p.label(), main = p.label();
+    p.op(JUMP, main).op(CLAB, f).op(HDR).op(END).op(CLAB, main).op(CALL, f);
+    RunResult r = run(p.bytes());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(", SP=63488, FP=63488,"), std::string::npos) << r.err;
+  }
 }
 
 TEST(Control, ALocalChangedThroughItsAddressReadsChanged) {
@@ -159,6 +167,83 @@ TEST(Control, ALocalsPlaceReusedByTheStackReadsWhatWasPushed) {
   p.num(0).op(POP).op(STACK, -1).op(END);
   p.op(CLAB, main).op(CALL, f).op(CLEAN, 0).op(POP).halt();
   EXPECT_EQ(run_words(p), (std::vector<int>{2, 84}));
+}
+
+TEST(Control, PoppedWordsKeepWhatWasPushedLast) {
+  // f leaves words above its stack: a comparison that only a branch takes,
+  // then words an addition takes, read back as a reserved local, through
+  // their address, and by the caller after the return as words beyond its
+  // own stack.
+  Program p;
+  uint16_t f = p.label(), g = p.label(), a = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, f).op(HDR).op(LDL, -2).num(3).op(LESS).op(BRF, a).num(100).op(POP);
+  p.op(CLAB, a).op(STACK, 1).op(LDL, 1).out().op(STACK, -1);
+  p.num(1).num(2).num(3).op(ADD).op(ADD).op(POP).op(LDLV, 3).num(0).op(DEREF).out();
+  p.num(9).num(10).num(11).op(ADD).op(ADD).op(POP).op(END);
+  // f's word k is g's word k + 3, below the argument, the return address
+  // and the frame word.
+  p.op(CLAB, g).op(HDR).op(LDL, -2).op(CALL, f).op(CLEAN, 1).op(POP);
+  p.op(STACK, 6).op(LDL, 6).out().op(LDL, 5).out().op(LDL, 4).out().op(STACK, -6).num(0).op(POP).op(END);
+  p.op(CLAB, main).num(1).op(CALL, g).op(CLEAN, 1).op(POP).num(5).op(CALL, g).op(CLEAN, 1).op(POP).halt();
+  EXPECT_EQ(run_words(p), (std::vector<int>{100, 3, 11, 21, 30, 0, 3, 11, 21, 30}));
+}
+
+TEST(Control, AProcedureEntryOutsideTheWindowFindsWhatWasPushed) {
+  // SP above the top of the data space: the HDR's FP lies outside the
+  // window that compiled procedure bodies keep, and the interpreter runs
+  // the body, which reads the sum pushed just before the HDR.
+  Program p;
+  p.op(STACK, -10).num(5).num(6).op(ADD).op(HDR).op(LDL, -1).out().halt();
+  EXPECT_EQ(run_words(p), std::vector<int>{11});
+}
+
+TEST(Control, AReturnFromCopiedFrameWordsLeavesTheWordsBelowInPlace) {
+  // g pushes 42, then copies of its return address and frame word, and
+  // returns on the copies: the 42 stays where g's FP put it, which is
+  // main's word 3.
+  Program p;
+  uint16_t g = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, g).op(HDR).num(42).op(LDL, -1).op(LDL, 0).op(END);
+  p.op(CLAB, main).op(CALL, g).op(STACK, 3).op(LDL, 3).out().halt();
+  EXPECT_EQ(run_words(p), std::vector<int>{42});
+}
+
+TEST(Control, ALocalNamedByAnotherNumberIsTheSameWord) {
+  // FP − 2n wraps at 64K: local 32770 is local 2, however often local 2 is
+  // read.
+  Program p;
+  uint16_t f = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, f).op(HDR).op(STACK, 2).num(5).op(SAVL, 2).op(LDL, 2).op(LDL, 2).op(ADD).op(POP);
+  p.op(INCL, 32770, 1).op(LDL, 2).out().num(9).op(SAVL, 32770).op(LDL, 2).out();
+  p.num(11).op(SAVL, 2).op(LDL, 32770).out().op(STACK, -2).op(END);
+  p.op(CLAB, main).op(CALL, f).halt();
+  EXPECT_EQ(run_words(p), (std::vector<int>{6, 9, 11}));
+}
+
+TEST(Control, AJumpIntoAProcedureBodyReadsItsLocalsFromTheFrame) {
+  // main, with a local of its own, jumps into f's body after f's frame
+  // would have been made: the local f reads twice is main's.
+  Program p;
+  uint16_t f = p.label(), x = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, f).op(HDR).op(STACK, 1).num(5).op(SAVL, 1);
+  p.op(CLAB, x).op(LDL, 1).op(LDL, 1).op(ADD).out().halt();
+  p.op(CLAB, main).op(STACK, 1).num(7).op(SAVL, 1).op(JUMP, x);
+  EXPECT_EQ(run_words(p), std::vector<int>{14});
+}
+
+TEST(Control, ACallFromAboveTheFrameMakesAFrameAboveTheWindow) {
+  // SP above FP: f's FP lies above the data space's top, where f's
+  // argument words wrap around to address 20.
+  Program p;
+  uint16_t f = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, f).op(HDR).op(LDL, -1016).out().op(END);
+  p.op(CLAB, main).num(20).num(4242).op(STORE).op(STACK, -20).op(CALL, f).halt();
+  EXPECT_EQ(run_words(p), std::vector<int>{4242});
 }
 
 TEST(Control, CodeReachedOnlyByAReturnRunsIntoAProcedure) {

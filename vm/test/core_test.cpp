@@ -91,6 +91,44 @@ TEST_P(CoreServices, BlocksOfBytes) {
                        "\x11\x11\x22\x22" + word(0) + "\x11\x11\x22\x22");
 }
 
+// Scans and copies cut at the end of the data space, hits past the count,
+// counts beyond 16 bytes, and overlapping copies both ways.
+TEST_P(CoreServices, BlocksAtTheEdges) {
+  Program p;
+  Core core(p, GetParam());
+  constexpr int kTop = 65530;  // the last 6 bytes: "UVWXYZ"
+  for (int k = 0; k < 6; ++k) p.num(kTop + k).num('U' + k).op(STORB);
+  uint16_t text = p.str("abcdefghijklmnopqrstuvwxyz0123456789"), buf = p.vec(24);
+  auto bytes = [&](int addr, int n) {
+    for (int k = 0; k < n; ++k) p.num(addr + k).num(0).op(DREFB).out();
+  };
+  core.call(kMemscan, {kTop, 'Z', 100}).out();
+  core.call(kMemscan, {kTop, 0, 100}).out();  // the NUL past the end does not count
+  core.call(kMemscan, {kTop, 'Z' + 0x300, 6}).out();
+  core.call(kMemscan, {kTop, 'Z', 5}).out();
+  core.call(kMemscan, {Val::addr(text), 'r', 18}).out();
+  core.call(kMemscan, {Val::addr(text), 'r', 17}).out();
+  core.call(kMemscan, {Val::addr(text), '9', -1}).out();
+  core.call(kMemcopy, {kTop + 4, Val::addr(text), 10}).out();  // 2 bytes fit
+  bytes(kTop + 4, 2);
+  bytes(0, 2);
+  core.call(kMemcopy, {Val::addr(buf), kTop + 3, -1}).out().print(buf, 4);  // 3 bytes
+  core.call(kMemcopy, {Val::addr(text, 1), Val::addr(text), 5}).out().print(text, 7);
+  core.call(kMemcopy, {Val::addr(text), Val::addr(text, 1), 5}).out().print(text, 7);
+  core.call(kMemcopy, {Val::addr(text, 2), Val::addr(text), 30}).out().print(text, 34);
+  core.call(kMemcopy, {Val::addr(text), Val::addr(text, 3), 30}).out().print(text, 34);
+  core.call(kMemcopy, {Val::addr(buf), Val::addr(text), 0}).out().print(buf, 4);
+  p.halt();
+  RunResult r = run(p.bytes());
+  EXPECT_EQ(r.err, "");
+  std::string scans = word(5) + word(-1) + word(5) + word(-1) + word(17) + word(-1) + word(35);
+  std::string copies = word(0) + word('a') + word('b') + word(0) + word(0) + word(0) +
+                       std::string("Xab\0", 4) + word(0) + "aabcdeg" + word(0) + "abcdeeg" + word(0) +
+                       "ababcdeeghijklmnopqrstuvwxyz012367" + word(0) + "bcdeeghijklmnopqrstuvwxyz012362367" +
+                       word(0) + std::string("Xab\0", 4);
+  EXPECT_EQ(r.out, scans + copies);
+}
+
 TEST_P(CoreServices, ArgumentsAndEnvironment) {
   Program p;
   Core core(p, GetParam());
