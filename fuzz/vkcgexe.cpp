@@ -8,9 +8,9 @@
 
 namespace {
 // The variants: plain, -v, no LIBDIR (as after a linker that could not
-// write it), and the library in the input: a 16-bit length, that many
-// bytes of vek.x, then the program.
-enum Variant { kPlain, kVerbose, kNoLibdir, kOwnLibrary, kVariants };
+// write it), the library in the input (a 16-bit length, that many bytes
+// of vek.x, then the program), and the improved code.
+enum Variant { kPlain, kVerbose, kNoLibdir, kOwnLibrary, kImproved, kVariants };
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -23,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const vek::fuzz::Run sandboxed(in.bytes);
   if (variant != kNoLibdir) vek::fuzz::put_file("LIBDIR", "vek\n");
   if (variant == kOwnLibrary) vek::fuzz::put_file("vek.x", library);
+  if (variant == kImproved)
+    setenv("VKCGEXE_IMPROVE", "1", 1);
+  else
+    unsetenv("VKCGEXE_IMPROVE");
   const char* verbose[] = {"-v"};
   vek::codegen::run_tool(variant == kVerbose ? std::span<const char* const>(verbose)
                                              : std::span<const char* const>());
