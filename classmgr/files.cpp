@@ -1,6 +1,10 @@
 #include "classmgr/files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
 
 #include "runtime/core/core.h"
 #include "runtime/core/signal_cleanup.h"
@@ -43,10 +47,51 @@ core::Replacement& Staged::copy(const std::string& from, const std::string& to, 
   return out;
 }
 
+namespace {
+
+// A second name for an existing file, hidden beside it, so that a change
+// refused halfway can put it back. A file system without links gives none:
+// the change is then only as whole as its renames.
+struct Old {
+  bool existed = false;
+  std::string name;  // empty: none
+};
+
+Old keep_old(const std::string& path) {
+  if (!exists(path)) return {};
+  const size_t slash = path.rfind('/') + 1;  // 0 without one
+  std::string name = path.substr(0, slash) + "." + path.substr(slash) + ".old.XXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return {true, {}};
+  core::close(fd);
+  if (::unlink(name.c_str()) == 0 && ::link(path.c_str(), name.c_str()) == 0) return {true, name};
+  ::unlink(name.c_str());
+  return {true, {}};
+}
+
+}  // namespace
+
 void Staged::commit() {
   core::cleanup::Held held;
-  for (File& f : files_)
-    if (!f.file->commit()) throw f.refused;
+  std::vector<Old> old;
+  for (File& f : files_) old.push_back(keep_old(f.file->target()));
+  size_t done = 0;
+  while (done < files_.size() && files_[done].file->commit()) ++done;
+  // Refused halfway: back as it was, the old file where there was one and
+  // none where there was none. An old file that cannot go back stays under
+  // its second name.
+  for (size_t i = 0; i < done && done < files_.size(); ++i) {
+    const std::string& target = files_[i].file->target();
+    if (!old[i].existed) {
+      ::unlink(target.c_str());
+    } else if (!old[i].name.empty()) {
+      ::rename(old[i].name.c_str(), target.c_str());
+      old[i].name.clear();
+    }
+  }
+  for (const Old& o : old)
+    if (!o.name.empty()) ::unlink(o.name.c_str());
+  if (done < files_.size()) throw files_[done].refused;
 }
 
 }  // namespace vek::classmgr

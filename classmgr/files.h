@@ -28,7 +28,8 @@ struct Handle {
 // The files of one change, each written first to a temporary file beside
 // its place; commit() renames them into place in the order they were
 // added, so that a failure before then (a full disk, an interrupt) leaves
-// every place as it was. Files not committed are removed.
+// every place as it was, and a rename refused halfway puts back the files
+// renamed before it. Files not committed are removed.
 class Staged {
  public:
   // A temporary file for `path`; `uncreated` is the error when there is

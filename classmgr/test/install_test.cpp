@@ -282,6 +282,25 @@ TEST(Install, AFailureAtAnyStepLeavesTheOldClassWhole) {
   }
 }
 
+TEST(Install, ARenameRefusedHalfwayPutsTheOldClassBack) {
+  // lib/io.o is a directory with something in it: the new io.cls and io.dir
+  // are in place when its rename is refused.
+  Installation s;
+  for (const char* f : {"classes/io.cls", "classes/io.dir", "lib/io.o/x"}) {
+    std::filesystem::create_directories(std::filesystem::path(s.installed(f)).parent_path());
+    t::write_file(s.installed(f), "old");
+  }
+  s.make("io.cls", "new source");
+  s.make("io.dir", "new dir");
+  s.make("io.o", "new object");
+  s.make("io.ndx", "io:vek\n");
+  const auto before = contents(s.base);
+  auto r = s.vkcm({"-i", "io", "-b", s.base});
+  EXPECT_EQ(r.err, error("cannot create file: " + s.base + "/lib/io.o"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(contents(s.base), before) << "a file was installed, changed or left behind";
+}
+
 TEST(Uninstall, TheIndexLineGoesBeforeTheFiles) {
   // io.o cannot be removed (it is a directory with something in it): the
   // class is out of the index although some of its files stay.
