@@ -716,7 +716,10 @@ void Compiler::plan_homes() {
   }
   // Code that runs or jumps into a body from outside it (code of no
   // procedure, another body) would arrive without the body's homes loaded.
+  // Code that nothing reaches (the return a compiler leaves after a jump
+  // to the end) never arrives.
   for (int p = 0; p < n; ++p) {
+    if (!t_.has(p, kReached)) continue;
     const Decoded& d = t_.code[p];
     auto into = [&](int q) {
       if (q >= 0 && q < n && body_[q] >= 0 && body_[q] != body_[p] && !(is_entry(p) && q == p + 1))

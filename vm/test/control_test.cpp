@@ -246,6 +246,20 @@ TEST(Control, ACallFromAboveTheFrameMakesAFrameAboveTheWindow) {
   EXPECT_EQ(run_words(p), std::vector<int>{4242});
 }
 
+TEST(Control, ALocalOfABodyEndingInAJumpToItsEndReadsChanged) {
+  // As a compiler leaves a RETURN: a jump to the END over code that nothing
+  // reaches. f's local 1, read often, is changed through its address
+  // between the reads, on each of two calls.
+  Program p;
+  uint16_t f = p.label(), e = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, f).op(HDR).op(STACK, 1).op(LDL, -2).op(SAVL, 1).op(LDL, 1).op(LDL, 1).op(ADD).out();
+  p.op(LDLV, 1).op(LDL, 1).num(1).op(ADD).op(STORE).op(LDL, 1).op(LDL, 1).op(ADD).out();
+  p.op(LDL, 1).op(POP).op(STACK, -1).op(JUMP, e).op(STACK, -1).op(CLAB, e).op(END);
+  p.op(CLAB, main).num(3).op(CALL, f).op(CLEAN, 1).op(POP).num(8).op(CALL, f).op(CLEAN, 1).op(POP).halt();
+  EXPECT_EQ(run_words(p), (std::vector<int>{6, 8, 16, 18}));
+}
+
 TEST(Control, CodeReachedOnlyByAReturnRunsIntoAProcedure) {
   // f returns to x, which no jump reaches: it pushes two words, adds them
   // and runs on into g's code after r, where g's stack would be another,
