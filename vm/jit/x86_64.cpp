@@ -209,6 +209,22 @@ class Compiler : public Xbyak::CodeGenerator {
     for (const Home& h : *homes_now_) unalias(h.reg);
     load_homes(*homes_now_);
   }
+  // After a store of a word or a byte at eax (a 16-bit address): only a
+  // store that may have reached a home's word reloads them. The homes lie
+  // at FP + off without a wrap, and a store at a reaches the word at P
+  // only for a from P − 1 to P + 1.
+  void reload_homes_at_eax() {
+    if (!homes_now_) return;
+    int32_t lo = INT32_MAX, hi = INT32_MIN;
+    for (const Home& h : *homes_now_) lo = std::min(lo, h.off), hi = std::max(hi, h.off);
+    Label apart;
+    lea(ecx, ptr[rax + (1 - lo)]);
+    sub(ecx, r14d);
+    cmp(ecx, hi - lo + 3);
+    jae(apart, T_NEAR);
+    reload_homes();
+    L(apart);
+  }
   int home_of(uint16_t n) const {
     if (!homes_now_ || !framed_) return -1;
     // FP − 2n wraps: every n that is the home's local mod 32768 reaches it.
@@ -347,7 +363,7 @@ class Compiler : public Xbyak::CodeGenerator {
   void interface_call(uint8_t op, uint16_t n, uint16_t next);
   void after_call(uint16_t next);
   void emit_frame(uint8_t op, uint8_t code, uint16_t next, int i);
-  void enter_frame(int target, Label& slow);
+  void enter_frame(int target, Label& slow, const std::vector<Value>& above);
   void load_word(const Reg32& r, int k);
   void block_service(bool scan, Label& slow, int known);
   void exit_with(Exit why) {
@@ -772,7 +788,8 @@ void Compiler::plan_homes() {
       }
     }
     std::sort(uses.begin(), uses.end(), [](auto& x, auto& y) { return x.second > y.second; });
-    constexpr int kHomeRegs[] = {Xbyak::Operand::R11D, Xbyak::Operand::R10D};
+    constexpr int kHomeRegs[] = {Xbyak::Operand::R11D, Xbyak::Operand::R10D, Xbyak::Operand::R9D,
+                                 Xbyak::Operand::R8D};
     for (const auto& [off, count] : uses) {
       if (homes_[h].size() == std::size(kHomeRegs) || count < 2) break;
       const int32_t local = -off / 2;  // n of LDL n
@@ -1462,7 +1479,18 @@ void Compiler::after_call(uint16_t next) {
   framed_ = false;
   sp_delta_ = 0;
   int i = t_.at(next);
-  if (framed(i)) check_frame(t_.height[i], stub(Stub::HandOver, next));
+  if (framed(i)) {
+    // As check_frame(), with FP taken from SP where they agree, so that
+    // what follows need not wait for the load of the frame word.
+    Label& otherwise = stub(Stub::HandOver, next);
+    lea(ecx, ptr[r13 + 2 * t_.height[i]]);
+    cmp(ecx, r14d);
+    jne(otherwise, T_NEAR);
+    mov(r14d, ecx);
+    lea(eax, ptr[rcx - kWindowLow]);
+    cmp(eax, kWindowHigh - kWindowLow);
+    ja(otherwise, T_NEAR);
+  }
   reload_homes();  // the callee had the registers
 }
 
@@ -1471,7 +1499,7 @@ void Compiler::after_call(uint16_t next) {
 // fixed offset from this one, and a call straight into the body. Where
 // the new FP would leave the window or SP fall below Edata (or, in the
 // fuzz build, the budget not cover the HDR's run), `slow` calls the HDR.
-void Compiler::enter_frame(int target, Label& slow) {
+void Compiler::enter_frame(int target, Label& slow, const std::vector<Value>& above) {
   const bool method = t_.code[target].op == vcode::MHDR;
   const int32_t fp = 2 * h_ + 2;  // the new FP is this far below
   const int32_t floor = std::max<int32_t>(kWindowLow, m_.edata > 0 ? m_.edata + (method ? 2 : 0) : 0);
@@ -1492,12 +1520,32 @@ void Compiler::enter_frame(int target, Label& slow) {
   mov(ecx, r14d);
   shr(ecx, 1);
   mov(word[rbx + r14 - fp], cx);
+  // SELF and the homes from the copies the caller has of their words
+  // (above[j] is the word at the new FP + 2j + 2), so that the callee need
+  // not wait for the loads of what was just stored; a copy whose register
+  // an earlier move has written is read from memory.
+  uint32_t written = 0;
+  auto from_copy = [&](const Reg32& r, int32_t off) {
+    const size_t j = static_cast<size_t>((off - 2) / 2);
+    if (off < 4 || off % 2 || j >= above.size() || above[j].cond >= 0) return false;
+    const Value& v = above[j];
+    if (v.imm)
+      mov(r, v.v);
+    else if (written & 1u << v.reg)
+      return false;
+    else
+      movzx(r, Reg32(v.reg).cvt16());
+    return true;
+  };
   if (method) {
     mov(word[rbx + r14 - fp - 2], r15w);
-    movzx(r15d, word[rbx + r14 - fp + 4]);
+    if (!from_copy(r15d, 4)) movzx(r15d, word[rbx + r14 - fp + 4]);
   }
   lea(r14d, ptr[r14 - fp]);
-  load_homes(homes_[target]);
+  for (const Home& h : homes_[target]) {
+    if (!from_copy(Reg32(h.reg), h.off)) movzx(Reg32(h.reg), word[rbx + r14 + h.off]);
+    written |= 1u << h.reg;
+  }
   // The stubs see the callee's frame: SP is its FP, or one word below.
   const int h = h_;
   h_ = method ? 1 : 0;
@@ -1810,7 +1858,8 @@ void Compiler::instruction(int i) {
       }
       release(v);
       if (!keeps) drop();  // the store may have reached a copied word
-      if (d.op != vcode::SAVL) reload_homes();
+      if (d.op == vcode::SAVG) mov(eax, global(a));
+      if (d.op != vcode::SAVL) reload_homes_at_eax();
       break;
     }
     case vcode::STORE:
@@ -1838,7 +1887,7 @@ void Compiler::instruction(int i) {
       }
       release(b);
       drop();
-      reload_homes();
+      reload_homes_at_eax();
       break;
     }
     case vcode::BRF:
@@ -1908,6 +1957,7 @@ void Compiler::instruction(int i) {
     case vcode::CALL: {
       push_imm(next);
       materialize();
+      const std::vector<Value> above = cache_;
       drop();
       int target = t_.at(a);
       if (target < 0) {
@@ -1921,7 +1971,7 @@ void Compiler::instruction(int i) {
       // perhaps out of the window).
       if (framed_ && h_ > 0 && (to == vcode::HDR || to == vcode::MHDR) && framed(target + 1)) {
         Label slow;
-        enter_frame(target, slow);
+        enter_frame(target, slow, above);
         jmp(done, T_NEAR);
         L(slow);
       }
@@ -1990,7 +2040,8 @@ void Compiler::instruction(int i) {
         add(Reg32(home), d.b);
       }
       if (!keeps) drop();
-      if (d.op != vcode::INCL) reload_homes();
+      if (d.op == vcode::INCG) mov(eax, global(a));
+      if (d.op != vcode::INCL) reload_homes_at_eax();
       break;
     }
     default:

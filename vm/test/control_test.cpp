@@ -156,6 +156,21 @@ TEST(Control, ALocalChangedThroughItsAddressReadsChanged) {
   EXPECT_EQ(run_words(p), (std::vector<int>{2, 10, 0x0303, 154, 18, 78}));
 }
 
+TEST(Control, AStoreBesideALocalLeavesItAndOneIntoItsBytesChangesIt) {
+  // f's local 1 (read often) at FP − 2: bytes written into its high byte
+  // and just below it, and a word through an odd address inside it.
+  Program p;
+  uint16_t f = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, f).op(HDR).op(STACK, 1).num(1).op(SAVL, 1);
+  p.op(LDLV, 1).num(1).op(ADD).num(2).op(STORB).op(LDL, 1).op(LDL, 1).op(ADD).out();  // 0x0201 twice
+  p.op(LDLV, 1).num(1).op(SUB).num(5).op(STORB).op(LDL, 1).op(LDL, 1).op(ADD).out();  // the same
+  p.op(LDLV, 1).num(1).op(ADD).num(7).op(STORE).op(LDL, 1).op(LDL, 1).op(ADD).out();  // 7 twice
+  p.num(0).op(POP).op(STACK, -1).op(END);
+  p.op(CLAB, main).op(CALL, f).op(CLEAN, 0).op(POP).halt();
+  EXPECT_EQ(run_words(p), (std::vector<int>{0x0402, 0x0402, 14}));
+}
+
 TEST(Control, ALocalsPlaceReusedByTheStackReadsWhatWasPushed) {
   // Released, the word of local 1 takes an expression's words; reserved
   // again, the local holds what was pushed there last.
