@@ -233,6 +233,8 @@ class Compiler : public Xbyak::CodeGenerator {
     return -1;
   }
   bool store_is_dead(int i) const;
+  bool increment(int i);
+  int fused_end_ = 0;  // instructions up to here were compiled with one before
   void instruction(int i);
   void emit_stubs();
 
@@ -700,6 +702,49 @@ bool Compiler::store_is_dead(int i) const {
   }
 }
 
+// LDL n, NUM k, ADD or SUB, SAVL n in a straight run of framed code: the
+// local changes in place, and the two words the byte loop leaves above the
+// stack (the sum, k) are stored where a later instruction may read them.
+bool Compiler::increment(int i) {
+  const int n = static_cast<int>(t_.code.size());
+  if (!framed_ || i + 3 >= n) return false;
+  const Decoded& d = t_.code[i];
+  const uint8_t op = t_.code[i + 2].op;
+  if (t_.code[i + 1].op != vcode::NUM || (op != vcode::ADD && op != vcode::SUB) ||
+      t_.code[i + 3].op != vcode::SAVL || t_.code[i + 3].a != d.a)
+    return false;
+  for (int j = i + 1; j <= i + 3; ++j)
+    if (t_.has(j, kLeader) || !framed(j) || body_[j] != body_[i]) return false;
+  const int32_t off = -2 * static_cast<int16_t>(d.a);
+  if (!direct(off) || copied(local_word(d.a))) return false;
+  for (int j = i; j <= i + 3; ++j)
+    if (t_.has(j, kKeepOperand)) mov(CTXW(kept), w16(t_.code[j].a));
+  const uint16_t k = op == vcode::ADD ? t_.code[i + 1].a : static_cast<uint16_t>(-t_.code[i + 1].a);
+  const Xbyak::Address at = word[rbx + r14 + off];
+  const int home = home_of(d.a);
+  const Words after = need_after_[i + 3];
+  auto needed = [&](int32_t word) {
+    const Words bit = frame_word(word);
+    return !bit || (after & bit);
+  };
+  if (home >= 0) {
+    unalias(home);
+    add(Reg32(home), k);
+    mov(at, Reg32(home).cvt16());
+    if (needed(h_ + 1)) mov(slot(-1), Reg32(home).cvt16());
+  } else {
+    add(at, w16(k));
+    if (needed(h_ + 1)) {
+      movzx(eax, at);
+      mov(slot(-1), ax);
+    }
+  }
+  if (needed(h_ + 2)) mov(slot(-2), w16(t_.code[i + 1].a));
+  flags_zero_ = -1;
+  fused_end_ = i + 4;
+  return true;
+}
+
 void Compiler::plan_homes() {
   const int n = static_cast<int>(t_.code.size());
   body_.assign(n, -1);
@@ -963,6 +1008,7 @@ void Compiler::compile() {
       mov(ptr[rax], rdx);
     }
 #endif
+    if (i < fused_end_) continue;  // compiled with one before
     switch_homes(i);
     if (t_.has(i, kLeader) || !conditional_branch(t_.code[i].op)) flags_zero_ = -1;
     skip_store_ = store_is_dead(i);
@@ -1761,6 +1807,7 @@ void Compiler::instruction(int i) {
     case vcode::LDLAB:
     case vcode::NUM: push_imm(a); break;
     case vcode::LDL: {
+      if (increment(i)) break;
       if (copied(local_word(a))) flush();
       const int home = home_of(a);
       if (home >= 0) {

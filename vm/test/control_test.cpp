@@ -171,6 +171,32 @@ TEST(Control, AStoreBesideALocalLeavesItAndOneIntoItsBytesChangesIt) {
   EXPECT_EQ(run_words(p), (std::vector<int>{0x0402, 0x0402, 14}));
 }
 
+TEST(Control, ALocalIncrementedLeavesItsWordsAboveTheStack) {
+  // local := local ± k leaves the sum and k above the stack, read back as
+  // reserved locals: for local 1, read often (the JIT may keep it in a
+  // register), and for local 2, read once.
+  Program p;
+  uint16_t f = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, f)
+      .op(HDR)
+      .op(STACK, 2)
+      .num(10)
+      .op(SAVL, 1)
+      .num(3)
+      .op(SAVL, 2)
+      .op(LDL, 1)
+      .op(LDL, 1)
+      .op(ADD)
+      .out();
+  p.op(LDL, 1).num(5).op(ADD).op(SAVL, 1).op(STACK, 2).op(LDL, 3).out().op(LDL, 4).out().op(STACK, -2);
+  p.op(LDL, 1).num(7).op(SUB).op(SAVL, 1).op(STACK, 2).op(LDL, 4).out().op(LDL, 3).out().op(STACK, -2);
+  p.op(LDL, 2).num(4).op(ADD).op(SAVL, 2).op(STACK, 2).op(LDL, 3).out().op(LDL, 4).out().op(STACK, -2);
+  p.op(LDL, 1).out().op(LDL, 1).out().num(0).op(POP).op(STACK, -2).op(END);
+  p.op(CLAB, main).op(CALL, f).op(CLEAN, 0).op(POP).halt();
+  EXPECT_EQ(run_words(p), (std::vector<int>{20, 15, 5, 7, 8, 7, 4, 8, 8}));
+}
+
 TEST(Control, ALocalsPlaceReusedByTheStackReadsWhatWasPushed) {
   // Released, the word of local 1 takes an expression's words; reserved
   // again, the local holds what was pushed there last.
