@@ -310,7 +310,8 @@ class Compiler : public Xbyak::CodeGenerator {
   void push_reg(const Reg32& r) { vpush(Value{false, r.getIdx(), 0}); }
   void push_imm(uint16_t v) { vpush(Value{true, 0, v}); }
   Value vpop();
-  Reg32 pop_reg();  // into a register the caller releases
+  Reg32 pop_reg();                // into a register the caller releases
+  void pop_into(const Reg32& r);  // zero-extended into r, no copy register
   void unalias(int reg);
   Value peek();  // the top word, which stays
   void pop_words(uint32_t n);
@@ -500,6 +501,20 @@ Value Compiler::vpop() {
     sp_delta_ += 2;
   }
   return Value{false, r.getIdx(), 0};
+}
+
+void Compiler::pop_into(const Reg32& r) {
+  if (framed_ && cache_.empty()) {
+    movzx(r, slot(0));
+    --h_;
+    return;
+  }
+  Value v = vpop();
+  if (v.imm)
+    mov(r, v.v);
+  else
+    movzx(r, Reg32(v.reg).cvt16());
+  release(v);
 }
 
 Reg32 Compiler::pop_reg() {
@@ -1222,14 +1237,16 @@ void Compiler::divide(uint8_t op, uint16_t next) {
   jz(fault(op, 0, kDivide, next), T_NEAR);
   release(vpop());
   Value av = vpop();
+  // a in eax: sign-extended for DIV, else zero-extended.
   if (av.imm)
-    mov(eax, av.v);
+    mov(eax, op == vcode::DIV ? static_cast<uint32_t>(static_cast<int16_t>(av.v)) : av.v);
+  else if (op == vcode::DIV)
+    movsx(eax, Reg32(av.reg).cvt16());
   else
-    mov(eax, Reg32(av.reg));
+    movzx(eax, Reg32(av.reg).cvt16());
   release(av);
   if (op == vcode::DIV) {
     // In 32 bits, so that −32768 / −1 gives 32768, which is −32768 as a word.
-    movsx(eax, ax);
     movsx(ecx, cx);
     cdq();
     idiv(ecx);
@@ -1257,7 +1274,6 @@ void Compiler::divide(uint8_t op, uint16_t next) {
       div(ecx);
       if (op == vcode::MOD) mov(eax, edx);
     };
-    movzx(eax, ax);
     if (b.imm && b.v != 0 && (b.v & (b.v - 1)) == 0) {
       by_power(static_cast<unsigned>(__builtin_ctz(b.v)));
     } else if (b.imm) {
@@ -1684,20 +1700,17 @@ void Compiler::instruction(int i) {
     }
     case vcode::END:
     case vcode::ENDM: {
-      if (d.op == vcode::ENDM) {
-        Reg32 s = pop_reg();
-        movzx(r15d, s.cvt16());
-        release(Value{false, s.getIdx(), 0});
-      }
-      Reg32 f = pop_reg();
-      Reg32 r = pop_reg();
+      // SELF, the frame word into ecx, the return address into eax (edx
+      // where the copies below are stored through eax).
+      if (d.op == vcode::ENDM) pop_into(r15d);
+      pop_into(ecx);
+      const Reg32 r = framed_ ? eax : edx;
+      pop_into(r);
       drop();  // the words below, at their places from this FP
       materialize();
-      lea(r14d, ptr[f + f]);
+      lea(r14d, ptr[rcx + rcx]);
       movzx(r14d, r14w);
-      movzx(eax, r.cvt16());
-      release(Value{false, f.getIdx(), 0});
-      release(Value{false, r.getIdx(), 0});
+      if (r != eax) mov(eax, r);
       keep(t_.kept[i]);
       ret();
       break;
@@ -1761,6 +1774,17 @@ void Compiler::instruction(int i) {
     case vcode::NEG:
     case vcode::BNOT:
     case vcode::LNOT: {
+      if (d.op == vcode::LNOT && flags_only(i) && !cache_.empty() && !cache_.front().imm &&
+          cache_.front().cond < 0) {
+        // Only the branch after it reads the result: the flags of a test.
+        Value v = vpop();
+        test(Reg32(v.reg).cvt16(), Reg32(v.reg).cvt16());
+        release(v);
+        Value c;
+        c.cond = 4;  // e: true when the word was 0
+        vpush(c);
+        break;
+      }
       Reg32 r = pop_reg();
       if (d.op == vcode::NEG) neg(r);
       if (d.op == vcode::BNOT) not_(r);

@@ -197,6 +197,21 @@ TEST(Control, ALocalIncrementedLeavesItsWordsAboveTheStack) {
   EXPECT_EQ(run_words(p), (std::vector<int>{20, 15, 5, 7, 8, 7, 4, 8, 8}));
 }
 
+TEST(Control, ANegationThatABranchTakesLeavesItsWord) {
+  // f(x): the branch on \x, then the word it popped read back as a
+  // reserved local; g(x): the branch alone, the word overwritten after.
+  Program p;
+  uint16_t f = p.label(), fa = p.label(), g = p.label(), ga = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, f).op(HDR).op(LDL, -2).op(LNOT).op(BRF, fa);
+  p.op(CLAB, fa).op(STACK, 1).op(LDL, 1).out().op(STACK, -1).op(END);
+  p.op(CLAB, g).op(HDR).op(LDL, -2).op(LNOT).op(BRT, ga).num(200).out().op(CLAB, ga).num(0).op(POP).op(END);
+  p.op(CLAB, main);
+  for (int x : {0, 5}) p.num(x).op(CALL, f).op(CLEAN, 1).op(POP).num(x).op(CALL, g).op(CLEAN, 1).op(POP);
+  p.halt();
+  EXPECT_EQ(run_words(p), (std::vector<int>{-1, 0, 200}));
+}
+
 TEST(Control, ALocalsPlaceReusedByTheStackReadsWhatWasPushed) {
   // Released, the word of local 1 takes an expression's words; reserved
   // again, the local holds what was pushed there last.
