@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -233,6 +234,20 @@ class Compiler : public Xbyak::CodeGenerator {
     return -1;
   }
   bool store_is_dead(int i) const;
+  // Per NBRF or NBRT whose target is a BRF or BRT that decides the same
+  // way on the word it keeps: where that branch then goes, or -1.
+  std::vector<int> thread_;
+  void plan_threads();
+  // Per instruction: whether control arrives there other than from the
+  // instruction before.
+  std::vector<bool> joined_;
+  // Code out of the way, written after the rest.
+  struct Tail {
+    Label label;
+    std::function<void()> emit;
+  };
+  std::vector<std::unique_ptr<Tail>> tails_;
+  void keep_branch(int i, const Value& v);
   bool increment(int i);
   int fused_end_ = 0;  // instructions up to here were compiled with one before
   void instruction(int i);
@@ -760,6 +775,84 @@ bool Compiler::increment(int i) {
   return true;
 }
 
+// NBRT to a BRF (or NBRF to a BRT) falls through it when it jumps there,
+// NBRT to a BRT (NBRF to a BRF) branches on: the jump goes there straight,
+// the kept word popped, in the same body and frame. Not in the fuzz build,
+// whose budget counts every instruction run.
+void Compiler::plan_threads() {
+  const int n = static_cast<int>(t_.code.size());
+  thread_.assign(n, -1);
+#ifndef VEK_FUZZ
+  for (int i = 0; i < n; ++i) {
+    const Decoded& d = t_.code[i];
+    if ((d.op != vcode::NBRF && d.op != vcode::NBRT) || !framed(i)) continue;
+    const int j = t_.at(d.a);
+    if (j < 0 || j == i || !framed(j) || t_.height[j] != t_.height[i] || body_[j] != body_[i]) continue;
+    const uint8_t op = t_.code[j].op;
+    if (op != vcode::BRF && op != vcode::BRT) continue;
+    const int to = (d.op == vcode::NBRT) == (op == vcode::BRT) ? t_.at(t_.code[j].a) : j + 1;
+    if (to < 0 || to >= n || !framed(to) || t_.height[to] != t_.height[i] - 1 || body_[to] != body_[i])
+      continue;
+    thread_[i] = to;
+  }
+#endif
+}
+
+// A threaded NBRF or NBRT (thread_) on the word v at the top: the jump
+// leaves it popped, stored where the branch it passes would store it, and
+// the kept operand that branch would leave; the way on keeps the word,
+// which is known there when a comparison left it (NBRT: 0; NBRF: −1) or
+// 0 (NBRT).
+void Compiler::keep_branch(int i, const Value& v) {
+  const Decoded& d = t_.code[i];
+  const int j = t_.at(d.a);
+  const bool on_true = d.op == vcode::NBRT;
+  const int32_t off = -2 * h_;
+  cache_.erase(cache_.begin());
+  --h_;
+  flush();
+  const Words bit = frame_word(t_.height[j]);
+  const bool store = !bit || (need_after_[j] & bit);
+  const bool keeps = t_.has(j, kKeepOperand);
+  Label& to = labels_[thread_[i]];
+  Label* jump = &to;
+  if (store || keeps) {
+    auto tail = std::make_unique<Tail>();
+    const uint16_t kept = t_.code[j].a;
+    Value w = v;
+    if (v.cond >= 0) w = Value{true, 0, static_cast<uint16_t>(on_true ? 0xFFFF : 0)};
+    tail->emit = [this, w, off, store, keeps, kept, &to] {
+      if (store) {
+        if (w.imm)
+          mov(word[rbx + r14 + off], w16(w.v));
+        else
+          mov(word[rbx + r14 + off], Reg32(w.reg).cvt16());
+      }
+      if (keeps) mov(CTXW(kept), w16(kept));
+      jmp(to, T_NEAR);
+    };
+    jump = &tail->label;
+    tails_.push_back(std::move(tail));
+  }
+  if (v.cond >= 0) {
+    jump_if(v.cond, !on_true, *jump);
+  } else {
+    if (v.reg != flags_zero_) test(Reg32(v.reg).cvt16(), Reg32(v.reg).cvt16());
+    if (on_true)
+      jnz(*jump, T_NEAR);
+    else
+      jz(*jump, T_NEAR);
+  }
+  Value w = v;
+  if (on_true || v.cond >= 0) {
+    release(v);
+    w = Value{true, 0, static_cast<uint16_t>(on_true ? 0 : 0xFFFF)};
+    w.dirty = true;
+  }
+  cache_.insert(cache_.begin(), w);
+  ++h_;
+}
+
 void Compiler::plan_homes() {
   const int n = static_cast<int>(t_.code.size());
   body_.assign(n, -1);
@@ -962,13 +1055,24 @@ void Compiler::compile() {
   checked_ = std::vector<Label>(n);
   bodies_ = std::vector<Label>(n);
   wants_check_.assign(n, false);
+  plan_threads();
   std::vector<bool> targeted(n, false);
-  for (const Decoded& d : t_.code) {
-    const uint8_t op = d.op;
+  for (int j = 0; j < n; ++j) {
+    const uint8_t op = t_.code[j].op;
+    const int to = thread_[j] >= 0 ? thread_[j] : t_.at(t_.code[j].a);
     if ((conditional_branch(op) || op == vcode::JUMP || op == vcode::UNEXT || op == vcode::DNEXT ||
          op == vcode::CALL) &&
-        t_.at(d.a) >= 0)
-      targeted[t_.at(d.a)] = true;
+        to >= 0)
+      targeted[to] = true;
+  }
+  joined_.assign(n, false);
+  for (int j = 0; j < n; ++j) {
+#ifdef VEK_FUZZ
+    joined_[j] = t_.has(j, kLeader);  // every leader charges the budget
+#else
+    joined_[j] = t_.has(j, kLeader) &&
+                 (targeted[j] || t_.has(j, kEntry) || j == 0 || !falls_through(t_.code[j - 1].op));
+#endif
   }
   start_ = getCurr();
   for (int i = 0; i < n; ++i) {
@@ -1057,6 +1161,10 @@ void Compiler::compile() {
 }
 
 void Compiler::emit_stubs() {
+  for (auto& p : tails_) {
+    L(p->label);
+    p->emit();
+  }
   for (auto& p : stubs_) {
     Stub& s = *p;
     L(s.label);
@@ -1138,12 +1246,14 @@ int condition(uint8_t op) {
 }
 
 // Whether the comparison at i leaves a word that only the BRF or BRT after
-// it reads: the flags tell the branch, and nothing stores it.
+// it reads: the flags tell the branch, and nothing stores it. (Or the
+// NBRF or NBRT after it, threaded.)
 bool Compiler::flags_only(int i) const {
   const int n = static_cast<int>(t_.code.size());
-  if (!framed_ || i + 1 >= n || t_.has(i + 1, kLeader) || !framed(i + 1) || body_[i] != body_[i + 1])
-    return false;
+  if (!framed_ || i + 1 >= n || joined_[i + 1] || !framed(i + 1) || body_[i] != body_[i + 1]) return false;
   const uint8_t next = t_.code[i + 1].op;
+  // A threaded NBRF or NBRT knows the word on either way (keep_branch).
+  if ((next == vcode::NBRF || next == vcode::NBRT) && thread_[i + 1] >= 0) return true;
   if (next != vcode::BRF && next != vcode::BRT) return false;
   const Words bit = frame_word(t_.height[i + 1]);
   return bit && !(need_after_[i + 1] & bit);
@@ -1965,6 +2075,10 @@ void Compiler::instruction(int i) {
     case vcode::BRT:
     case vcode::NBRF:
     case vcode::NBRT: {
+      if (thread_[i] >= 0 && !peek().imm) {
+        keep_branch(i, peek());
+        break;
+      }
       bool keep_word = d.op == vcode::NBRF || d.op == vcode::NBRT;
       bool on_zero = d.op == vcode::BRF || d.op == vcode::NBRF;
       Value v = keep_word ? peek() : vpop();

@@ -212,6 +212,33 @@ TEST(Control, ANegationThatABranchTakesLeavesItsWord) {
   EXPECT_EQ(run_words(p), (std::vector<int>{-1, 0, 200}));
 }
 
+TEST(Control, AKeepingBranchToABranchLeavesTheWordsAndRrItWould) {
+  // v NBRx L; POP; NUM 5; L: BRy M: v is x = 0 (a comparison) or x itself.
+  // Each way prints RR (99 unless the POP ran), the word the second branch
+  // popped and which way it went.
+  for (Op first : {NBRT, NBRF})
+    for (Op second : {BRF, BRT})
+      for (bool compared : {true, false})
+        for (int x : {0, 3}) {
+          SCOPED_TRACE(testing::Message() << first << " " << second << " " << compared << " " << x);
+          Program p;
+          uint16_t f = p.label(), l = p.label(), m = p.label(), e = p.label(), main = p.label();
+          p.op(JUMP, main);
+          p.op(CLAB, f).op(HDR).num(99).op(POP).op(LDL, -2);
+          if (compared) p.num(0).op(EQU);
+          p.op(first, l).op(POP).num(5).op(CLAB, l).op(second, m);
+          p.op(STACK, 1).op(LDL, 1).op(CLEAN, 0).out().out().op(STACK, -1).num(1).out().op(JUMP, e);
+          p.op(CLAB, m).op(STACK, 1).op(LDL, 1).op(CLEAN, 0).out().out().op(STACK, -1).num(2).out();
+          p.op(CLAB, e).op(END);
+          p.op(CLAB, main).num(x).op(CALL, f).op(CLEAN, 1).op(POP).halt();
+          const int v = compared ? (x == 0 ? -1 : 0) : x;
+          const bool jumped = first == NBRT ? v != 0 : v == 0;
+          const int w = jumped ? v : 5;
+          const bool to_m = second == BRF ? w == 0 : w != 0;
+          EXPECT_EQ(run_words(p), (std::vector<int>{jumped ? 99 : v, w, to_m ? 2 : 1}));
+        }
+}
+
 TEST(Control, ALocalsPlaceReusedByTheStackReadsWhatWasPushed) {
   // Released, the word of local 1 takes an expression's words; reserved
   // again, the local holds what was pushed there last.
