@@ -360,6 +360,8 @@ class Compiler : public Xbyak::CodeGenerator {
   void compare(uint8_t op, const Value& a, const Value& b);
   void binary(uint8_t op);
   bool flags_only(int i) const;
+  bool copies_branch(int i) const;
+  void branch_copy(int i);
   // A jump to `to` when condition cc holds (negated: when it does not).
   void jump_if(int cc, bool negated, Label& to) {
     const int c = negated ? cc ^ 1 : cc;
@@ -1250,13 +1252,45 @@ int condition(uint8_t op) {
 // NBRF or NBRT after it, threaded.)
 bool Compiler::flags_only(int i) const {
   const int n = static_cast<int>(t_.code.size());
-  if (!framed_ || i + 1 >= n || joined_[i + 1] || !framed(i + 1) || body_[i] != body_[i + 1]) return false;
+  if (!framed_ || i + 1 >= n || !framed(i + 1) || body_[i] != body_[i + 1]) return false;
   const uint8_t next = t_.code[i + 1].op;
   // A threaded NBRF or NBRT knows the word on either way (keep_branch).
-  if ((next == vcode::NBRF || next == vcode::NBRT) && thread_[i + 1] >= 0) return true;
+  if ((next == vcode::NBRF || next == vcode::NBRT) && thread_[i + 1] >= 0) return !joined_[i + 1];
   if (next != vcode::BRF && next != vcode::BRT) return false;
+  if (joined_[i + 1] && !copies_branch(i)) return false;
   const Words bit = frame_word(t_.height[i + 1]);
   return bit && !(need_after_[i + 1] & bit);
+}
+
+// Whether the BRF or BRT after instruction i, where control also arrives
+// from elsewhere, is done once more at the end of i, on the flags, for the
+// way from i (branch_copy): both its ways then lead to the starts of runs
+// in the same body. Not in the fuzz build, where each run is charged.
+bool Compiler::copies_branch(int i) const {
+#ifdef VEK_FUZZ
+  (void)i;
+  return false;
+#else
+  const int n = static_cast<int>(t_.code.size());
+  const int j = i + 1, to = t_.at(t_.code[j].a), h = t_.height[j] - 1;
+  auto fits = [&](int k) {
+    return k >= 0 && k < n && framed(k) && t_.height[k] == h && body_[k] == body_[j];
+  };
+  return fits(to) && fits(j + 1) && t_.has(j + 1, kLeader);
+#endif
+}
+
+// The branch after instruction i (copies_branch) on the flags of the
+// condition at the top, which it pops; the way on goes to the start of the
+// run after the branch.
+void Compiler::branch_copy(int i) {
+  const Decoded& b = t_.code[i + 1];
+  Value v = vpop();
+  flush();
+  if (t_.has(i + 1, kKeepOperand)) mov(CTXW(kept), w16(b.a));
+  jump_if(v.cond, b.op == vcode::BRF, labels_[t_.at(b.a)]);
+  drop();
+  jmp(labels_[i + 2], T_NEAR);
 }
 
 // a b -> a op b, computed into a's register.
@@ -1276,6 +1310,7 @@ void Compiler::binary(uint8_t op) {
     Value v;
     v.cond = cc;
     vpush(v);
+    if (joined_[cur_ + 1]) branch_copy(cur_);
     return;
   }
   // The result goes into a's register: a copy of its own.
@@ -1893,6 +1928,7 @@ void Compiler::instruction(int i) {
         Value c;
         c.cond = 4;  // e: true when the word was 0
         vpush(c);
+        if (joined_[i + 1]) branch_copy(i);
         break;
       }
       Reg32 r = pop_reg();

@@ -239,6 +239,31 @@ TEST(Control, AKeepingBranchToABranchLeavesTheWordsAndRrItWould) {
         }
 }
 
+TEST(Control, ABranchAtALabelTakesTheWordOfEitherWayThere) {
+  // f(x, y): x = 0 (a comparison, or a negation) runs into the branch at l,
+  // which a jump from k reaches too with 0 when y is 0; each way prints 1
+  // or 2.
+  for (bool negated : {false, true})
+    for (int y : {0, 1})
+      for (int x : {0, 3}) {
+        SCOPED_TRACE(testing::Message() << negated << " " << y << " " << x);
+        Program p;
+        uint16_t f = p.label(), l = p.label(), m = p.label(), k = p.label(), e = p.label(), main = p.label();
+        p.op(JUMP, main);
+        p.op(CLAB, f).op(HDR).op(LDL, -3).op(BRF, k).op(LDL, -2);
+        if (negated)
+          p.op(LNOT);
+        else
+          p.num(0).op(EQU);
+        p.op(CLAB, l).op(BRF, m).num(1).out().op(JUMP, e);
+        p.op(CLAB, m).num(2).out().op(JUMP, e);
+        p.op(CLAB, k).num(0).op(JUMP, l);
+        p.op(CLAB, e).op(END);
+        p.op(CLAB, main).num(y).num(x).op(CALL, f).op(CLEAN, 2).op(POP).halt();
+        EXPECT_EQ(run_words(p), std::vector<int>{y != 0 && x == 0 ? 1 : 2});
+      }
+}
+
 TEST(Control, ALocalsPlaceReusedByTheStackReadsWhatWasPushed) {
   // Released, the word of local 1 takes an expression's words; reserved
   // again, the local holds what was pushed there last.
