@@ -243,7 +243,7 @@ class Compiler : public Xbyak::CodeGenerator {
   std::vector<bool> joined_;
   // Code out of the way, written after the rest.
   struct Tail {
-    Label label;
+    Label label, back;
     std::function<void()> emit;
   };
   std::vector<std::unique_ptr<Tail>> tails_;
@@ -734,26 +734,40 @@ bool Compiler::store_is_dead(int i) const {
   }
 }
 
-// LDL n, NUM k, ADD or SUB, SAVL n in a straight run of framed code: the
-// local changes in place, and the two words the byte loop leaves above the
-// stack (the sum, k) are stored where a later instruction may read them.
+// LDL n, NUM k or LDL m (another local), ADD or SUB, SAVL n in a straight
+// run of framed code: the local changes in place, and the two words the
+// byte loop leaves above the stack (the sum, the other operand) are stored
+// where a later instruction may read them.
 bool Compiler::increment(int i) {
   const int n = static_cast<int>(t_.code.size());
   if (!framed_ || i + 3 >= n) return false;
   const Decoded& d = t_.code[i];
+  const Decoded& y = t_.code[i + 1];
   const uint8_t op = t_.code[i + 2].op;
-  if (t_.code[i + 1].op != vcode::NUM || (op != vcode::ADD && op != vcode::SUB) ||
-      t_.code[i + 3].op != vcode::SAVL || t_.code[i + 3].a != d.a)
+  const bool by_local = y.op == vcode::LDL;
+  auto usable = [&](uint16_t local) {
+    return direct(-2 * static_cast<int16_t>(local)) && !copied(local_word(local));
+  };
+  if ((y.op != vcode::NUM && !by_local) || (op != vcode::ADD && op != vcode::SUB) ||
+      t_.code[i + 3].op != vcode::SAVL || t_.code[i + 3].a != d.a || !usable(d.a) ||
+      (by_local && (!usable(y.a) || local_word(y.a) == local_word(d.a))))
     return false;
   for (int j = i + 1; j <= i + 3; ++j)
     if (t_.has(j, kLeader) || !framed(j) || body_[j] != body_[i]) return false;
-  const int32_t off = -2 * static_cast<int16_t>(d.a);
-  if (!direct(off) || copied(local_word(d.a))) return false;
   for (int j = i; j <= i + 3; ++j)
     if (t_.has(j, kKeepOperand)) mov(CTXW(kept), w16(t_.code[j].a));
-  const uint16_t k = op == vcode::ADD ? t_.code[i + 1].a : static_cast<uint16_t>(-t_.code[i + 1].a);
-  const Xbyak::Address at = word[rbx + r14 + off];
+  const uint16_t k = op == vcode::ADD ? y.a : static_cast<uint16_t>(-y.a);
+  const Xbyak::Address at = local(d.a);
   const int home = home_of(d.a);
+  // The local that is added: its home, or ecx.
+  Reg32 by = ecx;
+  if (by_local) {
+    const int h = home_of(y.a);
+    if (h >= 0)
+      by = Reg32(h);
+    else
+      movzx(ecx, local(y.a));
+  }
   const Words after = need_after_[i + 3];
   auto needed = [&](int32_t word) {
     const Words bit = frame_word(word);
@@ -761,17 +775,33 @@ bool Compiler::increment(int i) {
   };
   if (home >= 0) {
     unalias(home);
-    add(Reg32(home), k);
-    mov(at, Reg32(home).cvt16());
-    if (needed(h_ + 1)) mov(slot(-1), Reg32(home).cvt16());
+    const Reg32 r(home);
+    if (!by_local)
+      add(r, k);
+    else if (op == vcode::ADD)
+      add(r, by);
+    else
+      sub(r, by);
+    mov(at, r.cvt16());
+    if (needed(h_ + 1)) mov(slot(-1), r.cvt16());
   } else {
-    add(at, w16(k));
+    if (!by_local)
+      add(at, w16(k));
+    else if (op == vcode::ADD)
+      add(at, by.cvt16());
+    else
+      sub(at, by.cvt16());
     if (needed(h_ + 1)) {
       movzx(eax, at);
       mov(slot(-1), ax);
     }
   }
-  if (needed(h_ + 2)) mov(slot(-2), w16(t_.code[i + 1].a));
+  if (needed(h_ + 2)) {
+    if (by_local)
+      mov(slot(-2), by.cvt16());
+    else
+      mov(slot(-2), w16(y.a));
+  }
   flags_zero_ = -1;
   fused_end_ = i + 4;
   return true;
@@ -1058,14 +1088,16 @@ void Compiler::compile() {
   bodies_ = std::vector<Label>(n);
   wants_check_.assign(n, false);
   plan_threads();
-  std::vector<bool> targeted(n, false);
+  std::vector<bool> targeted(n, false), loop_head(n, false);
   for (int j = 0; j < n; ++j) {
     const uint8_t op = t_.code[j].op;
     const int to = thread_[j] >= 0 ? thread_[j] : t_.at(t_.code[j].a);
     if ((conditional_branch(op) || op == vcode::JUMP || op == vcode::UNEXT || op == vcode::DNEXT ||
          op == vcode::CALL) &&
-        to >= 0)
+        to >= 0) {
       targeted[to] = true;
+      if (to <= j && op != vcode::CALL) loop_head[to] = true;
+    }
   }
   joined_.assign(n, false);
   for (int j = 0; j < n; ++j) {
@@ -1095,6 +1127,9 @@ void Compiler::compile() {
         if (!fr) materialize();
         drop();
       }
+      // A loop starts on a fresh line of the instruction fetch, where no
+      // padding is run through.
+      if (loop_head[i] && !falls_through(before)) align(32);
       L(labels_[i]);
       framed_ = fr;
       h_ = fr ? t_.height[i] : 0;
@@ -2177,31 +2212,41 @@ void Compiler::instruction(int i) {
       break;
     case vcode::CALL: {
       push_imm(next);
-      materialize();
+      const int target = t_.at(a);
+      const uint8_t to = target >= 0 ? t_.code[target].op : 0;
+      // The new FP below this one (a stack above FP would put it higher,
+      // perhaps out of the window): the frame made here, and SP only on
+      // the way through the HDR, out of the way.
+      const bool direct =
+          target >= 0 && framed_ && h_ > 0 && (to == vcode::HDR || to == vcode::MHDR) && framed(target + 1);
+      if (!direct) materialize();
       const std::vector<Value> above = cache_;
       drop();
-      int target = t_.at(a);
       if (target < 0) {
         hand_over_at(a, a);
         break;
       }
       Label& callee = enter(target);
-      Label done;
-      const uint8_t to = t_.code[target].op;
-      // The new FP below this one (a stack above FP would put it higher,
-      // perhaps out of the window).
-      if (framed_ && h_ > 0 && (to == vcode::HDR || to == vcode::MHDR) && framed(target + 1)) {
-        Label slow;
-        enter_frame(target, slow, above);
-        jmp(done, T_NEAR);
-        L(slow);
-      }
       Label& reset = stub(Stub::Reset, next);
       stubs_.back()->to = &callee;
-      cmp(rsp, CTX(limit_rsp));
-      jb(reset, T_NEAR);
-      call(callee);
-      L(done);
+      if (direct) {
+        auto tail = std::make_unique<Tail>();
+        enter_frame(target, tail->label, above);
+        L(tail->back);
+        const int32_t sp = -2 * h_;
+        tail->emit = [this, sp, &reset, &callee, back = &tail->back] {
+          lea(r13d, ptr[r14 + sp]);
+          cmp(rsp, CTX(limit_rsp));
+          jb(reset, T_NEAR);
+          call(callee);
+          jmp(*back, T_NEAR);
+        };
+        tails_.push_back(std::move(tail));
+      } else {
+        cmp(rsp, CTX(limit_rsp));
+        jb(reset, T_NEAR);
+        call(callee);
+      }
       after_call(next);
       break;
     }

@@ -172,9 +172,9 @@ TEST(Control, AStoreBesideALocalLeavesItAndOneIntoItsBytesChangesIt) {
 }
 
 TEST(Control, ALocalIncrementedLeavesItsWordsAboveTheStack) {
-  // local := local ± k leaves the sum and k above the stack, read back as
-  // reserved locals: for local 1, read often (the JIT may keep it in a
-  // register), and for local 2, read once.
+  // local := local ± k (or ± another local) leaves the sum and the other
+  // operand above the stack, read back as reserved locals: for local 1,
+  // read often (the JIT may keep it in a register), and for local 2.
   Program p;
   uint16_t f = p.label(), main = p.label();
   p.op(JUMP, main);
@@ -192,9 +192,12 @@ TEST(Control, ALocalIncrementedLeavesItsWordsAboveTheStack) {
   p.op(LDL, 1).num(5).op(ADD).op(SAVL, 1).op(STACK, 2).op(LDL, 3).out().op(LDL, 4).out().op(STACK, -2);
   p.op(LDL, 1).num(7).op(SUB).op(SAVL, 1).op(STACK, 2).op(LDL, 4).out().op(LDL, 3).out().op(STACK, -2);
   p.op(LDL, 2).num(4).op(ADD).op(SAVL, 2).op(STACK, 2).op(LDL, 3).out().op(LDL, 4).out().op(STACK, -2);
+  // local := local ± another local
+  p.op(LDL, 1).op(LDL, 2).op(ADD).op(SAVL, 1).op(STACK, 2).op(LDL, 3).out().op(LDL, 4).out().op(STACK, -2);
+  p.op(LDL, 2).op(LDL, 1).op(SUB).op(SAVL, 2).op(STACK, 2).op(LDL, 3).out().op(LDL, 4).out().op(STACK, -2);
   p.op(LDL, 1).out().op(LDL, 1).out().num(0).op(POP).op(STACK, -2).op(END);
   p.op(CLAB, main).op(CALL, f).op(CLEAN, 0).op(POP).halt();
-  EXPECT_EQ(run_words(p), (std::vector<int>{20, 15, 5, 7, 8, 7, 4, 8, 8}));
+  EXPECT_EQ(run_words(p), (std::vector<int>{20, 15, 5, 7, 8, 7, 4, 15, 7, -8, 15, 15, 15}));
 }
 
 TEST(Control, ANegationThatABranchTakesLeavesItsWord) {
