@@ -93,7 +93,7 @@ bool jumps_anywhere(uint8_t op) { return op == vcode::END || op == vcode::ENDM |
 
 Translation translate(const Machine& m, HandOver where) {
   Translation t;
-  t.index.assign(kAddresses, -1);
+  t.index.assign(m.etext, -1);
   // Decode by the interpreter's rule from address 0 to Etext.
   for (uint32_t p = 0; p < m.etext;) {
     uint8_t byte = m.text[p];
