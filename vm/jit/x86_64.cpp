@@ -745,8 +745,12 @@ bool Compiler::increment(int i) {
   const Decoded& y = t_.code[i + 1];
   const uint8_t op = t_.code[i + 2].op;
   const bool by_local = y.op == vcode::LDL;
+  // Neither local may be one of the two words the sequence pushes, where
+  // the byte loop would read or leave another value.
   auto usable = [&](uint16_t local) {
-    return direct(-2 * static_cast<int16_t>(local)) && !copied(local_word(local));
+    const int32_t w = local_word(local);
+    return direct(-2 * static_cast<int16_t>(local)) && !copied(w) && w != ((h_ + 1) & 0x7FFF) &&
+           w != ((h_ + 2) & 0x7FFF);
   };
   if ((y.op != vcode::NUM && !by_local) || (op != vcode::ADD && op != vcode::SUB) ||
       t_.code[i + 3].op != vcode::SAVL || t_.code[i + 3].a != d.a || !usable(d.a) ||

@@ -215,6 +215,22 @@ TEST(Control, ANegationThatABranchTakesLeavesItsWord) {
   EXPECT_EQ(run_words(p), (std::vector<int>{-1, 0, 200}));
 }
 
+TEST(Control, AnIncrementOfAWordAboveTheStackReadsAndLeavesWhatThePushesDo) {
+  // Words 1 to 3 above the stack hold 7, 9 and 4; then local 2 := local 2
+  // + 5, where NUM 5 lands on local 2 first, and local 3 := local 3 +
+  // local 1, where LDL 3 lands on local 1 first.
+  Program p;
+  uint16_t f = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, f).op(HDR).num(7).num(9).num(4).op(POP).op(POP).op(POP);
+  p.op(LDL, 2).num(5).op(ADD).op(SAVL, 2).op(STACK, 2).op(LDL, 1).out().op(LDL, 2).out().op(STACK, -2);
+  p.num(7).num(9).num(4).op(POP).op(POP).op(POP);
+  p.op(LDL, 3).op(LDL, 1).op(ADD).op(SAVL, 3).op(STACK, 3).op(LDL, 1).out().op(LDL, 2).out().op(LDL, 3).out();
+  p.op(STACK, -3).num(0).op(POP).op(END);
+  p.op(CLAB, main).op(CALL, f).op(CLEAN, 0).op(POP).halt();
+  EXPECT_EQ(run_words(p), (std::vector<int>{14, 14, 8, 4, 8}));
+}
+
 TEST(Control, AKeepingBranchToABranchLeavesTheWordsAndRrItWould) {
   // v NBRx L; POP; NUM 5; L: BRy M: v is x = 0 (a comparison) or x itself.
   // Each way prints RR (99 unless the POP ran), the word the second branch
