@@ -93,7 +93,7 @@ bool jumps_anywhere(uint8_t op) { return op == vcode::END || op == vcode::ENDM |
 
 Translation translate(const Machine& m, HandOver where) {
   Translation t;
-  t.index.assign(kAddresses, -1);
+  t.index.assign(m.etext, -1);
   // Decode by the interpreter's rule from address 0 to Etext.
   for (uint32_t p = 0; p < m.etext;) {
     uint8_t byte = m.text[p];
@@ -117,11 +117,19 @@ Translation translate(const Machine& m, HandOver where) {
   t.kept.assign(n, kUnreached);
   auto target = [&](int i) { return t.at(t.code[i].a); };
 
-  // Entries: address 0, every label that names an instruction (a CREF in
-  // the data may hand any code label to CALR), and every return point.
+  // Entries: address 0, every return point, every label of a procedure
+  // (HDR, MHDR) or taken by LDLAB, and every label whose address the loaded
+  // data holds (a CREF hands it to CALR). A return or CALR to another label
+  // finds no entry and goes on in the interpreter, as one into the middle
+  // of an instruction does.
   if (n > 0) t.flags[0] |= kEntry;
-  for (uint16_t v : m.labels)
-    if (v != kUndefined && t.at(v) >= 0) t.flags[t.at(v)] |= kEntry;
+  std::vector<bool> in_data(kAddresses, false);
+  for (uint32_t p = 0; p + 1 < m.edata; ++p) in_data[m.data[p] | m.data[p + 1] << 8] = true;
+  for (uint16_t v : m.labels) {
+    if (v == kUndefined || t.at(v) < 0) continue;
+    const uint8_t op = t.code[t.at(v)].op;
+    if (op == vcode::HDR || op == vcode::MHDR || in_data[v]) t.flags[t.at(v)] |= kEntry;
+  }
   for (int i = 0; i < n; ++i) {
     const Decoded& d = t.code[i];
     if ((d.op == vcode::CALL || d.op == vcode::CALR) && i + 1 < n) t.flags[i + 1] |= kEntry;

@@ -40,7 +40,7 @@ struct Translation {
   // running past Etext): such a program is interpreted throughout.
   bool clean = false;
   std::vector<Decoded> code;
-  std::vector<int32_t> index;  // every address: the instruction starting there, or -1
+  std::vector<int32_t> index;  // every address below Etext: the instruction starting there, or -1
   std::vector<uint8_t> flags;
   // The kept operand on arrival at each instruction: the number, or kHeld.
   std::vector<int32_t> kept;
@@ -49,7 +49,7 @@ struct Translation {
   // at 0 after HDR, at 1 after MHDR; the run starts at 0 (SP = FP).
   std::vector<int32_t> height;
 
-  int at(uint16_t addr) const { return index[addr]; }
+  int at(uint16_t addr) const { return addr < index.size() ? index[addr] : -1; }
   bool has(int i, InsnFlag f) const { return flags[i] & f; }
 };
 

@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -209,6 +210,22 @@ class Compiler : public Xbyak::CodeGenerator {
     for (const Home& h : *homes_now_) unalias(h.reg);
     load_homes(*homes_now_);
   }
+  // After a store of a word or a byte at eax (a 16-bit address): only a
+  // store that may have reached a home's word reloads them. The homes lie
+  // at FP + off without a wrap, and a store at a reaches the word at P
+  // only for a from P − 1 to P + 1.
+  void reload_homes_at_eax() {
+    if (!homes_now_) return;
+    int32_t lo = INT32_MAX, hi = INT32_MIN;
+    for (const Home& h : *homes_now_) lo = std::min(lo, h.off), hi = std::max(hi, h.off);
+    Label apart;
+    lea(ecx, ptr[rax + (1 - lo)]);
+    sub(ecx, r14d);
+    cmp(ecx, hi - lo + 3);
+    jae(apart, T_NEAR);
+    reload_homes();
+    L(apart);
+  }
   int home_of(uint16_t n) const {
     if (!homes_now_ || !framed_) return -1;
     // FP − 2n wraps: every n that is the home's local mod 32768 reaches it.
@@ -217,6 +234,22 @@ class Compiler : public Xbyak::CodeGenerator {
     return -1;
   }
   bool store_is_dead(int i) const;
+  // Per NBRF or NBRT whose target is a BRF or BRT that decides the same
+  // way on the word it keeps: where that branch then goes, or -1.
+  std::vector<int> thread_;
+  void plan_threads();
+  // Per instruction: whether control arrives there other than from the
+  // instruction before.
+  std::vector<bool> joined_;
+  // Code out of the way, written after the rest.
+  struct Tail {
+    Label label, back;
+    std::function<void()> emit;
+  };
+  std::vector<std::unique_ptr<Tail>> tails_;
+  void keep_branch(int i, const Value& v);
+  bool increment(int i);
+  int fused_end_ = 0;  // instructions up to here were compiled with one before
   void instruction(int i);
   void emit_stubs();
 
@@ -292,7 +325,8 @@ class Compiler : public Xbyak::CodeGenerator {
   void push_reg(const Reg32& r) { vpush(Value{false, r.getIdx(), 0}); }
   void push_imm(uint16_t v) { vpush(Value{true, 0, v}); }
   Value vpop();
-  Reg32 pop_reg();  // into a register the caller releases
+  Reg32 pop_reg();                // into a register the caller releases
+  void pop_into(const Reg32& r);  // zero-extended into r, no copy register
   void unalias(int reg);
   Value peek();  // the top word, which stays
   void pop_words(uint32_t n);
@@ -326,6 +360,8 @@ class Compiler : public Xbyak::CodeGenerator {
   void compare(uint8_t op, const Value& a, const Value& b);
   void binary(uint8_t op);
   bool flags_only(int i) const;
+  bool copies_branch(int i) const;
+  void branch_copy(int i);
   // A jump to `to` when condition cc holds (negated: when it does not).
   void jump_if(int cc, bool negated, Label& to) {
     const int c = negated ? cc ^ 1 : cc;
@@ -347,7 +383,7 @@ class Compiler : public Xbyak::CodeGenerator {
   void interface_call(uint8_t op, uint16_t n, uint16_t next);
   void after_call(uint16_t next);
   void emit_frame(uint8_t op, uint8_t code, uint16_t next, int i);
-  void enter_frame(int target, Label& slow);
+  void enter_frame(int target, Label& slow, const std::vector<Value>& above);
   void load_word(const Reg32& r, int k);
   void block_service(bool scan, Label& slow, int known);
   void exit_with(Exit why) {
@@ -482,6 +518,20 @@ Value Compiler::vpop() {
     sp_delta_ += 2;
   }
   return Value{false, r.getIdx(), 0};
+}
+
+void Compiler::pop_into(const Reg32& r) {
+  if (framed_ && cache_.empty()) {
+    movzx(r, slot(0));
+    --h_;
+    return;
+  }
+  Value v = vpop();
+  if (v.imm)
+    mov(r, v.v);
+  else
+    movzx(r, Reg32(v.reg).cvt16());
+  release(v);
 }
 
 Reg32 Compiler::pop_reg() {
@@ -684,6 +734,161 @@ bool Compiler::store_is_dead(int i) const {
   }
 }
 
+// LDL n, NUM k or LDL m (another local), ADD or SUB, SAVL n in a straight
+// run of framed code: the local changes in place, and the two words the
+// byte loop leaves above the stack (the sum, the other operand) are stored
+// where a later instruction may read them.
+bool Compiler::increment(int i) {
+  const int n = static_cast<int>(t_.code.size());
+  if (!framed_ || i + 3 >= n) return false;
+  const Decoded& d = t_.code[i];
+  const Decoded& y = t_.code[i + 1];
+  const uint8_t op = t_.code[i + 2].op;
+  const bool by_local = y.op == vcode::LDL;
+  // Neither local may be one of the two words the sequence pushes, where
+  // the byte loop would read or leave another value.
+  auto usable = [&](uint16_t local) {
+    const int32_t w = local_word(local);
+    return direct(-2 * static_cast<int16_t>(local)) && !copied(w) && w != ((h_ + 1) & 0x7FFF) &&
+           w != ((h_ + 2) & 0x7FFF);
+  };
+  if ((y.op != vcode::NUM && !by_local) || (op != vcode::ADD && op != vcode::SUB) ||
+      t_.code[i + 3].op != vcode::SAVL || t_.code[i + 3].a != d.a || !usable(d.a) ||
+      (by_local && (!usable(y.a) || local_word(y.a) == local_word(d.a))))
+    return false;
+  for (int j = i + 1; j <= i + 3; ++j)
+    if (t_.has(j, kLeader) || !framed(j) || body_[j] != body_[i]) return false;
+  for (int j = i; j <= i + 3; ++j)
+    if (t_.has(j, kKeepOperand)) mov(CTXW(kept), w16(t_.code[j].a));
+  const uint16_t k = op == vcode::ADD ? y.a : static_cast<uint16_t>(-y.a);
+  const Xbyak::Address at = local(d.a);
+  const int home = home_of(d.a);
+  // The local that is added: its home, or ecx.
+  Reg32 by = ecx;
+  if (by_local) {
+    const int h = home_of(y.a);
+    if (h >= 0)
+      by = Reg32(h);
+    else
+      movzx(ecx, local(y.a));
+  }
+  const Words after = need_after_[i + 3];
+  auto needed = [&](int32_t word) {
+    const Words bit = frame_word(word);
+    return !bit || (after & bit);
+  };
+  if (home >= 0) {
+    unalias(home);
+    const Reg32 r(home);
+    if (!by_local)
+      add(r, k);
+    else if (op == vcode::ADD)
+      add(r, by);
+    else
+      sub(r, by);
+    mov(at, r.cvt16());
+    if (needed(h_ + 1)) mov(slot(-1), r.cvt16());
+  } else {
+    if (!by_local)
+      add(at, w16(k));
+    else if (op == vcode::ADD)
+      add(at, by.cvt16());
+    else
+      sub(at, by.cvt16());
+    if (needed(h_ + 1)) {
+      movzx(eax, at);
+      mov(slot(-1), ax);
+    }
+  }
+  if (needed(h_ + 2)) {
+    if (by_local)
+      mov(slot(-2), by.cvt16());
+    else
+      mov(slot(-2), w16(y.a));
+  }
+  flags_zero_ = -1;
+  fused_end_ = i + 4;
+  return true;
+}
+
+// NBRT to a BRF (or NBRF to a BRT) falls through it when it jumps there,
+// NBRT to a BRT (NBRF to a BRF) branches on: the jump goes there straight,
+// the kept word popped, in the same body and frame. Not in the fuzz build,
+// whose budget counts every instruction run.
+void Compiler::plan_threads() {
+  const int n = static_cast<int>(t_.code.size());
+  thread_.assign(n, -1);
+#ifndef VEK_FUZZ
+  for (int i = 0; i < n; ++i) {
+    const Decoded& d = t_.code[i];
+    if ((d.op != vcode::NBRF && d.op != vcode::NBRT) || !framed(i)) continue;
+    const int j = t_.at(d.a);
+    if (j < 0 || j == i || !framed(j) || t_.height[j] != t_.height[i] || body_[j] != body_[i]) continue;
+    const uint8_t op = t_.code[j].op;
+    if (op != vcode::BRF && op != vcode::BRT) continue;
+    const int to = (d.op == vcode::NBRT) == (op == vcode::BRT) ? t_.at(t_.code[j].a) : j + 1;
+    if (to < 0 || to >= n || !framed(to) || t_.height[to] != t_.height[i] - 1 || body_[to] != body_[i])
+      continue;
+    thread_[i] = to;
+  }
+#endif
+}
+
+// A threaded NBRF or NBRT (thread_) on the word v at the top: the jump
+// leaves it popped, stored where the branch it passes would store it, and
+// the kept operand that branch would leave; the way on keeps the word,
+// which is known there when a comparison left it (NBRT: 0; NBRF: −1) or
+// 0 (NBRT).
+void Compiler::keep_branch(int i, const Value& v) {
+  const Decoded& d = t_.code[i];
+  const int j = t_.at(d.a);
+  const bool on_true = d.op == vcode::NBRT;
+  const int32_t off = -2 * h_;
+  cache_.erase(cache_.begin());
+  --h_;
+  flush();
+  const Words bit = frame_word(t_.height[j]);
+  const bool store = !bit || (need_after_[j] & bit);
+  const bool keeps = t_.has(j, kKeepOperand);
+  Label& to = labels_[thread_[i]];
+  Label* jump = &to;
+  if (store || keeps) {
+    auto tail = std::make_unique<Tail>();
+    const uint16_t kept = t_.code[j].a;
+    Value w = v;
+    if (v.cond >= 0) w = Value{true, 0, static_cast<uint16_t>(on_true ? 0xFFFF : 0)};
+    tail->emit = [this, w, off, store, keeps, kept, &to] {
+      if (store) {
+        if (w.imm)
+          mov(word[rbx + r14 + off], w16(w.v));
+        else
+          mov(word[rbx + r14 + off], Reg32(w.reg).cvt16());
+      }
+      if (keeps) mov(CTXW(kept), w16(kept));
+      jmp(to, T_NEAR);
+    };
+    jump = &tail->label;
+    tails_.push_back(std::move(tail));
+  }
+  if (v.cond >= 0) {
+    jump_if(v.cond, !on_true, *jump);
+  } else {
+    if (v.reg != flags_zero_) test(Reg32(v.reg).cvt16(), Reg32(v.reg).cvt16());
+    if (on_true)
+      jnz(*jump, T_NEAR);
+    else
+      jz(*jump, T_NEAR);
+  }
+  Value w = v;
+  if (on_true || v.cond >= 0) {
+    release(v);
+    w = Value{true, 0, static_cast<uint16_t>(on_true ? 0 : 0xFFFF)};
+    w.dirty = true;
+  }
+  cache_.insert(cache_.begin(), w);
+  ++h_;
+}
+
 void Compiler::plan_homes() {
   const int n = static_cast<int>(t_.code.size());
   body_.assign(n, -1);
@@ -716,7 +921,10 @@ void Compiler::plan_homes() {
   }
   // Code that runs or jumps into a body from outside it (code of no
   // procedure, another body) would arrive without the body's homes loaded.
+  // Code that nothing reaches (the return a compiler leaves after a jump
+  // to the end) never arrives.
   for (int p = 0; p < n; ++p) {
+    if (!t_.has(p, kReached)) continue;
     const Decoded& d = t_.code[p];
     auto into = [&](int q) {
       if (q >= 0 && q < n && body_[q] >= 0 && body_[q] != body_[p] && !(is_entry(p) && q == p + 1))
@@ -769,7 +977,8 @@ void Compiler::plan_homes() {
       }
     }
     std::sort(uses.begin(), uses.end(), [](auto& x, auto& y) { return x.second > y.second; });
-    constexpr int kHomeRegs[] = {Xbyak::Operand::R11D, Xbyak::Operand::R10D};
+    constexpr int kHomeRegs[] = {Xbyak::Operand::R11D, Xbyak::Operand::R10D, Xbyak::Operand::R9D,
+                                 Xbyak::Operand::R8D};
     for (const auto& [off, count] : uses) {
       if (homes_[h].size() == std::size(kHomeRegs) || count < 2) break;
       const int32_t local = -off / 2;  // n of LDL n
@@ -882,13 +1091,26 @@ void Compiler::compile() {
   checked_ = std::vector<Label>(n);
   bodies_ = std::vector<Label>(n);
   wants_check_.assign(n, false);
-  std::vector<bool> targeted(n, false);
-  for (const Decoded& d : t_.code) {
-    const uint8_t op = d.op;
+  plan_threads();
+  std::vector<bool> targeted(n, false), loop_head(n, false);
+  for (int j = 0; j < n; ++j) {
+    const uint8_t op = t_.code[j].op;
+    const int to = thread_[j] >= 0 ? thread_[j] : t_.at(t_.code[j].a);
     if ((conditional_branch(op) || op == vcode::JUMP || op == vcode::UNEXT || op == vcode::DNEXT ||
          op == vcode::CALL) &&
-        t_.at(d.a) >= 0)
-      targeted[t_.at(d.a)] = true;
+        to >= 0) {
+      targeted[to] = true;
+      if (to <= j && op != vcode::CALL) loop_head[to] = true;
+    }
+  }
+  joined_.assign(n, false);
+  for (int j = 0; j < n; ++j) {
+#ifdef VEK_FUZZ
+    joined_[j] = t_.has(j, kLeader);  // every leader charges the budget
+#else
+    joined_[j] = t_.has(j, kLeader) &&
+                 (targeted[j] || t_.has(j, kEntry) || j == 0 || !falls_through(t_.code[j - 1].op));
+#endif
   }
   start_ = getCurr();
   for (int i = 0; i < n; ++i) {
@@ -909,6 +1131,9 @@ void Compiler::compile() {
         if (!fr) materialize();
         drop();
       }
+      // A loop starts on a fresh line of the instruction fetch, where no
+      // padding is run through.
+      if (loop_head[i] && !falls_through(before)) align(32);
       L(labels_[i]);
       framed_ = fr;
       h_ = fr ? t_.height[i] : 0;
@@ -943,6 +1168,7 @@ void Compiler::compile() {
       mov(ptr[rax], rdx);
     }
 #endif
+    if (i < fused_end_) continue;  // compiled with one before
     switch_homes(i);
     if (t_.has(i, kLeader) || !conditional_branch(t_.code[i].op)) flags_zero_ = -1;
     skip_store_ = store_is_dead(i);
@@ -976,6 +1202,10 @@ void Compiler::compile() {
 }
 
 void Compiler::emit_stubs() {
+  for (auto& p : tails_) {
+    L(p->label);
+    p->emit();
+  }
   for (auto& p : stubs_) {
     Stub& s = *p;
     L(s.label);
@@ -1057,15 +1287,49 @@ int condition(uint8_t op) {
 }
 
 // Whether the comparison at i leaves a word that only the BRF or BRT after
-// it reads: the flags tell the branch, and nothing stores it.
+// it reads: the flags tell the branch, and nothing stores it. (Or the
+// NBRF or NBRT after it, threaded.)
 bool Compiler::flags_only(int i) const {
   const int n = static_cast<int>(t_.code.size());
-  if (!framed_ || i + 1 >= n || t_.has(i + 1, kLeader) || !framed(i + 1) || body_[i] != body_[i + 1])
-    return false;
+  if (!framed_ || i + 1 >= n || !framed(i + 1) || body_[i] != body_[i + 1]) return false;
   const uint8_t next = t_.code[i + 1].op;
+  // A threaded NBRF or NBRT knows the word on either way (keep_branch).
+  if ((next == vcode::NBRF || next == vcode::NBRT) && thread_[i + 1] >= 0) return !joined_[i + 1];
   if (next != vcode::BRF && next != vcode::BRT) return false;
+  if (joined_[i + 1] && !copies_branch(i)) return false;
   const Words bit = frame_word(t_.height[i + 1]);
   return bit && !(need_after_[i + 1] & bit);
+}
+
+// Whether the BRF or BRT after instruction i, where control also arrives
+// from elsewhere, is done once more at the end of i, on the flags, for the
+// way from i (branch_copy): both its ways then lead to the starts of runs
+// in the same body. Not in the fuzz build, where each run is charged.
+bool Compiler::copies_branch(int i) const {
+#ifdef VEK_FUZZ
+  (void)i;
+  return false;
+#else
+  const int n = static_cast<int>(t_.code.size());
+  const int j = i + 1, to = t_.at(t_.code[j].a), h = t_.height[j] - 1;
+  auto fits = [&](int k) {
+    return k >= 0 && k < n && framed(k) && t_.height[k] == h && body_[k] == body_[j];
+  };
+  return fits(to) && fits(j + 1) && t_.has(j + 1, kLeader);
+#endif
+}
+
+// The branch after instruction i (copies_branch) on the flags of the
+// condition at the top, which it pops; the way on goes to the start of the
+// run after the branch.
+void Compiler::branch_copy(int i) {
+  const Decoded& b = t_.code[i + 1];
+  Value v = vpop();
+  flush();
+  if (t_.has(i + 1, kKeepOperand)) mov(CTXW(kept), w16(b.a));
+  jump_if(v.cond, b.op == vcode::BRF, labels_[t_.at(b.a)]);
+  drop();
+  jmp(labels_[i + 2], T_NEAR);
 }
 
 // a b -> a op b, computed into a's register.
@@ -1085,6 +1349,7 @@ void Compiler::binary(uint8_t op) {
     Value v;
     v.cond = cc;
     vpush(v);
+    if (joined_[cur_ + 1]) branch_copy(cur_);
     return;
   }
   // The result goes into a's register: a copy of its own.
@@ -1156,14 +1421,16 @@ void Compiler::divide(uint8_t op, uint16_t next) {
   jz(fault(op, 0, kDivide, next), T_NEAR);
   release(vpop());
   Value av = vpop();
+  // a in eax: sign-extended for DIV, else zero-extended.
   if (av.imm)
-    mov(eax, av.v);
+    mov(eax, op == vcode::DIV ? static_cast<uint32_t>(static_cast<int16_t>(av.v)) : av.v);
+  else if (op == vcode::DIV)
+    movsx(eax, Reg32(av.reg).cvt16());
   else
-    mov(eax, Reg32(av.reg));
+    movzx(eax, Reg32(av.reg).cvt16());
   release(av);
   if (op == vcode::DIV) {
     // In 32 bits, so that −32768 / −1 gives 32768, which is −32768 as a word.
-    movsx(eax, ax);
     movsx(ecx, cx);
     cdq();
     idiv(ecx);
@@ -1191,7 +1458,6 @@ void Compiler::divide(uint8_t op, uint16_t next) {
       div(ecx);
       if (op == vcode::MOD) mov(eax, edx);
     };
-    movzx(eax, ax);
     if (b.imm && b.v != 0 && (b.v & (b.v - 1)) == 0) {
       by_power(static_cast<unsigned>(__builtin_ctz(b.v)));
     } else if (b.imm) {
@@ -1459,7 +1725,18 @@ void Compiler::after_call(uint16_t next) {
   framed_ = false;
   sp_delta_ = 0;
   int i = t_.at(next);
-  if (framed(i)) check_frame(t_.height[i], stub(Stub::HandOver, next));
+  if (framed(i)) {
+    // As check_frame(), with FP taken from SP where they agree, so that
+    // what follows need not wait for the load of the frame word.
+    Label& otherwise = stub(Stub::HandOver, next);
+    lea(ecx, ptr[r13 + 2 * t_.height[i]]);
+    cmp(ecx, r14d);
+    jne(otherwise, T_NEAR);
+    mov(r14d, ecx);
+    lea(eax, ptr[rcx - kWindowLow]);
+    cmp(eax, kWindowHigh - kWindowLow);
+    ja(otherwise, T_NEAR);
+  }
   reload_homes();  // the callee had the registers
 }
 
@@ -1468,7 +1745,7 @@ void Compiler::after_call(uint16_t next) {
 // fixed offset from this one, and a call straight into the body. Where
 // the new FP would leave the window or SP fall below Edata (or, in the
 // fuzz build, the budget not cover the HDR's run), `slow` calls the HDR.
-void Compiler::enter_frame(int target, Label& slow) {
+void Compiler::enter_frame(int target, Label& slow, const std::vector<Value>& above) {
   const bool method = t_.code[target].op == vcode::MHDR;
   const int32_t fp = 2 * h_ + 2;  // the new FP is this far below
   const int32_t floor = std::max<int32_t>(kWindowLow, m_.edata > 0 ? m_.edata + (method ? 2 : 0) : 0);
@@ -1489,12 +1766,32 @@ void Compiler::enter_frame(int target, Label& slow) {
   mov(ecx, r14d);
   shr(ecx, 1);
   mov(word[rbx + r14 - fp], cx);
+  // SELF and the homes from the copies the caller has of their words
+  // (above[j] is the word at the new FP + 2j + 2), so that the callee need
+  // not wait for the loads of what was just stored; a copy whose register
+  // an earlier move has written is read from memory.
+  uint32_t written = 0;
+  auto from_copy = [&](const Reg32& r, int32_t off) {
+    const size_t j = static_cast<size_t>((off - 2) / 2);
+    if (off < 4 || off % 2 || j >= above.size() || above[j].cond >= 0) return false;
+    const Value& v = above[j];
+    if (v.imm)
+      mov(r, v.v);
+    else if (written & 1u << v.reg)
+      return false;
+    else
+      movzx(r, Reg32(v.reg).cvt16());
+    return true;
+  };
   if (method) {
     mov(word[rbx + r14 - fp - 2], r15w);
-    movzx(r15d, word[rbx + r14 - fp + 4]);
+    if (!from_copy(r15d, 4)) movzx(r15d, word[rbx + r14 - fp + 4]);
   }
   lea(r14d, ptr[r14 - fp]);
-  load_homes(homes_[target]);
+  for (const Home& h : homes_[target]) {
+    if (!from_copy(Reg32(h.reg), h.off)) movzx(Reg32(h.reg), word[rbx + r14 + h.off]);
+    written |= 1u << h.reg;
+  }
   // The stubs see the callee's frame: SP is its FP, or one word below.
   const int h = h_;
   h_ = method ? 1 : 0;
@@ -1587,20 +1884,17 @@ void Compiler::instruction(int i) {
     }
     case vcode::END:
     case vcode::ENDM: {
-      if (d.op == vcode::ENDM) {
-        Reg32 s = pop_reg();
-        movzx(r15d, s.cvt16());
-        release(Value{false, s.getIdx(), 0});
-      }
-      Reg32 f = pop_reg();
-      Reg32 r = pop_reg();
+      // SELF, the frame word into ecx, the return address into eax (edx
+      // where the copies below are stored through eax).
+      if (d.op == vcode::ENDM) pop_into(r15d);
+      pop_into(ecx);
+      const Reg32 r = framed_ ? eax : edx;
+      pop_into(r);
       drop();  // the words below, at their places from this FP
       materialize();
-      lea(r14d, ptr[f + f]);
+      lea(r14d, ptr[rcx + rcx]);
       movzx(r14d, r14w);
-      movzx(eax, r.cvt16());
-      release(Value{false, f.getIdx(), 0});
-      release(Value{false, r.getIdx(), 0});
+      if (r != eax) mov(eax, r);
       keep(t_.kept[i]);
       ret();
       break;
@@ -1664,6 +1958,18 @@ void Compiler::instruction(int i) {
     case vcode::NEG:
     case vcode::BNOT:
     case vcode::LNOT: {
+      if (d.op == vcode::LNOT && flags_only(i) && !cache_.empty() && !cache_.front().imm &&
+          cache_.front().cond < 0) {
+        // Only the branch after it reads the result: the flags of a test.
+        Value v = vpop();
+        test(Reg32(v.reg).cvt16(), Reg32(v.reg).cvt16());
+        release(v);
+        Value c;
+        c.cond = 4;  // e: true when the word was 0
+        vpush(c);
+        if (joined_[i + 1]) branch_copy(i);
+        break;
+      }
       Reg32 r = pop_reg();
       if (d.op == vcode::NEG) neg(r);
       if (d.op == vcode::BNOT) not_(r);
@@ -1710,6 +2016,7 @@ void Compiler::instruction(int i) {
     case vcode::LDLAB:
     case vcode::NUM: push_imm(a); break;
     case vcode::LDL: {
+      if (increment(i)) break;
       if (copied(local_word(a))) flush();
       const int home = home_of(a);
       if (home >= 0) {
@@ -1807,7 +2114,8 @@ void Compiler::instruction(int i) {
       }
       release(v);
       if (!keeps) drop();  // the store may have reached a copied word
-      if (d.op != vcode::SAVL) reload_homes();
+      if (d.op == vcode::SAVG) mov(eax, global(a));
+      if (d.op != vcode::SAVL) reload_homes_at_eax();
       break;
     }
     case vcode::STORE:
@@ -1835,13 +2143,17 @@ void Compiler::instruction(int i) {
       }
       release(b);
       drop();
-      reload_homes();
+      reload_homes_at_eax();
       break;
     }
     case vcode::BRF:
     case vcode::BRT:
     case vcode::NBRF:
     case vcode::NBRT: {
+      if (thread_[i] >= 0 && !peek().imm) {
+        keep_branch(i, peek());
+        break;
+      }
       bool keep_word = d.op == vcode::NBRF || d.op == vcode::NBRT;
       bool on_zero = d.op == vcode::BRF || d.op == vcode::NBRF;
       Value v = keep_word ? peek() : vpop();
@@ -1904,30 +2216,41 @@ void Compiler::instruction(int i) {
       break;
     case vcode::CALL: {
       push_imm(next);
-      materialize();
+      const int target = t_.at(a);
+      const uint8_t to = target >= 0 ? t_.code[target].op : 0;
+      // The new FP below this one (a stack above FP would put it higher,
+      // perhaps out of the window): the frame made here, and SP only on
+      // the way through the HDR, out of the way.
+      const bool direct =
+          target >= 0 && framed_ && h_ > 0 && (to == vcode::HDR || to == vcode::MHDR) && framed(target + 1);
+      if (!direct) materialize();
+      const std::vector<Value> above = cache_;
       drop();
-      int target = t_.at(a);
       if (target < 0) {
         hand_over_at(a, a);
         break;
       }
       Label& callee = enter(target);
-      Label done;
-      const uint8_t to = t_.code[target].op;
-      // The new FP below this one (a stack above FP would put it higher,
-      // perhaps out of the window).
-      if (framed_ && h_ > 0 && (to == vcode::HDR || to == vcode::MHDR) && framed(target + 1)) {
-        Label slow;
-        enter_frame(target, slow);
-        jmp(done, T_NEAR);
-        L(slow);
-      }
       Label& reset = stub(Stub::Reset, next);
       stubs_.back()->to = &callee;
-      cmp(rsp, CTX(limit_rsp));
-      jb(reset, T_NEAR);
-      call(callee);
-      L(done);
+      if (direct) {
+        auto tail = std::make_unique<Tail>();
+        enter_frame(target, tail->label, above);
+        L(tail->back);
+        const int32_t sp = -2 * h_;
+        tail->emit = [this, sp, &reset, &callee, back = &tail->back] {
+          lea(r13d, ptr[r14 + sp]);
+          cmp(rsp, CTX(limit_rsp));
+          jb(reset, T_NEAR);
+          call(callee);
+          jmp(*back, T_NEAR);
+        };
+        tails_.push_back(std::move(tail));
+      } else {
+        cmp(rsp, CTX(limit_rsp));
+        jb(reset, T_NEAR);
+        call(callee);
+      }
       after_call(next);
       break;
     }
@@ -1987,7 +2310,8 @@ void Compiler::instruction(int i) {
         add(Reg32(home), d.b);
       }
       if (!keeps) drop();
-      if (d.op != vcode::INCL) reload_homes();
+      if (d.op == vcode::INCG) mov(eax, global(a));
+      if (d.op != vcode::INCL) reload_homes_at_eax();
       break;
     }
     default:

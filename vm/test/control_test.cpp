@@ -156,6 +156,133 @@ TEST(Control, ALocalChangedThroughItsAddressReadsChanged) {
   EXPECT_EQ(run_words(p), (std::vector<int>{2, 10, 0x0303, 154, 18, 78}));
 }
 
+TEST(Control, AStoreBesideALocalLeavesItAndOneIntoItsBytesChangesIt) {
+  // f's local 1 (read often) at FP − 2: bytes written into its high byte
+  // and just below it, and a word through an odd address inside it.
+  Program p;
+  uint16_t f = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, f).op(HDR).op(STACK, 1).num(1).op(SAVL, 1);
+  p.op(LDLV, 1).num(1).op(ADD).num(2).op(STORB).op(LDL, 1).op(LDL, 1).op(ADD).out();  // 0x0201 twice
+  p.op(LDLV, 1).num(1).op(SUB).num(5).op(STORB).op(LDL, 1).op(LDL, 1).op(ADD).out();  // the same
+  p.op(LDLV, 1).num(1).op(ADD).num(7).op(STORE).op(LDL, 1).op(LDL, 1).op(ADD).out();  // 7 twice
+  p.num(0).op(POP).op(STACK, -1).op(END);
+  p.op(CLAB, main).op(CALL, f).op(CLEAN, 0).op(POP).halt();
+  EXPECT_EQ(run_words(p), (std::vector<int>{0x0402, 0x0402, 14}));
+}
+
+TEST(Control, ALocalIncrementedLeavesItsWordsAboveTheStack) {
+  // local := local ± k (or ± another local) leaves the sum and the other
+  // operand above the stack, read back as reserved locals: for local 1,
+  // read often (the JIT may keep it in a register), and for local 2.
+  Program p;
+  uint16_t f = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, f)
+      .op(HDR)
+      .op(STACK, 2)
+      .num(10)
+      .op(SAVL, 1)
+      .num(3)
+      .op(SAVL, 2)
+      .op(LDL, 1)
+      .op(LDL, 1)
+      .op(ADD)
+      .out();
+  p.op(LDL, 1).num(5).op(ADD).op(SAVL, 1).op(STACK, 2).op(LDL, 3).out().op(LDL, 4).out().op(STACK, -2);
+  p.op(LDL, 1).num(7).op(SUB).op(SAVL, 1).op(STACK, 2).op(LDL, 4).out().op(LDL, 3).out().op(STACK, -2);
+  p.op(LDL, 2).num(4).op(ADD).op(SAVL, 2).op(STACK, 2).op(LDL, 3).out().op(LDL, 4).out().op(STACK, -2);
+  // local := local ± another local
+  p.op(LDL, 1).op(LDL, 2).op(ADD).op(SAVL, 1).op(STACK, 2).op(LDL, 3).out().op(LDL, 4).out().op(STACK, -2);
+  p.op(LDL, 2).op(LDL, 1).op(SUB).op(SAVL, 2).op(STACK, 2).op(LDL, 3).out().op(LDL, 4).out().op(STACK, -2);
+  p.op(LDL, 1).out().op(LDL, 1).out().num(0).op(POP).op(STACK, -2).op(END);
+  p.op(CLAB, main).op(CALL, f).op(CLEAN, 0).op(POP).halt();
+  EXPECT_EQ(run_words(p), (std::vector<int>{20, 15, 5, 7, 8, 7, 4, 15, 7, -8, 15, 15, 15}));
+}
+
+TEST(Control, ANegationThatABranchTakesLeavesItsWord) {
+  // f(x): the branch on \x, then the word it popped read back as a
+  // reserved local; g(x): the branch alone, the word overwritten after.
+  Program p;
+  uint16_t f = p.label(), fa = p.label(), g = p.label(), ga = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, f).op(HDR).op(LDL, -2).op(LNOT).op(BRF, fa);
+  p.op(CLAB, fa).op(STACK, 1).op(LDL, 1).out().op(STACK, -1).op(END);
+  p.op(CLAB, g).op(HDR).op(LDL, -2).op(LNOT).op(BRT, ga).num(200).out().op(CLAB, ga).num(0).op(POP).op(END);
+  p.op(CLAB, main);
+  for (int x : {0, 5}) p.num(x).op(CALL, f).op(CLEAN, 1).op(POP).num(x).op(CALL, g).op(CLEAN, 1).op(POP);
+  p.halt();
+  EXPECT_EQ(run_words(p), (std::vector<int>{-1, 0, 200}));
+}
+
+TEST(Control, AnIncrementOfAWordAboveTheStackReadsAndLeavesWhatThePushesDo) {
+  // Words 1 to 3 above the stack hold 7, 9 and 4; then local 2 := local 2
+  // + 5, where NUM 5 lands on local 2 first, and local 3 := local 3 +
+  // local 1, where LDL 3 lands on local 1 first.
+  Program p;
+  uint16_t f = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, f).op(HDR).num(7).num(9).num(4).op(POP).op(POP).op(POP);
+  p.op(LDL, 2).num(5).op(ADD).op(SAVL, 2).op(STACK, 2).op(LDL, 1).out().op(LDL, 2).out().op(STACK, -2);
+  p.num(7).num(9).num(4).op(POP).op(POP).op(POP);
+  p.op(LDL, 3).op(LDL, 1).op(ADD).op(SAVL, 3).op(STACK, 3).op(LDL, 1).out().op(LDL, 2).out().op(LDL, 3).out();
+  p.op(STACK, -3).num(0).op(POP).op(END);
+  p.op(CLAB, main).op(CALL, f).op(CLEAN, 0).op(POP).halt();
+  EXPECT_EQ(run_words(p), (std::vector<int>{14, 14, 8, 4, 8}));
+}
+
+TEST(Control, AKeepingBranchToABranchLeavesTheWordsAndRrItWould) {
+  // v NBRx L; POP; NUM 5; L: BRy M: v is x = 0 (a comparison) or x itself.
+  // Each way prints RR (99 unless the POP ran), the word the second branch
+  // popped and which way it went.
+  for (Op first : {NBRT, NBRF})
+    for (Op second : {BRF, BRT})
+      for (bool compared : {true, false})
+        for (int x : {0, 3}) {
+          SCOPED_TRACE(testing::Message() << first << " " << second << " " << compared << " " << x);
+          Program p;
+          uint16_t f = p.label(), l = p.label(), m = p.label(), e = p.label(), main = p.label();
+          p.op(JUMP, main);
+          p.op(CLAB, f).op(HDR).num(99).op(POP).op(LDL, -2);
+          if (compared) p.num(0).op(EQU);
+          p.op(first, l).op(POP).num(5).op(CLAB, l).op(second, m);
+          p.op(STACK, 1).op(LDL, 1).op(CLEAN, 0).out().out().op(STACK, -1).num(1).out().op(JUMP, e);
+          p.op(CLAB, m).op(STACK, 1).op(LDL, 1).op(CLEAN, 0).out().out().op(STACK, -1).num(2).out();
+          p.op(CLAB, e).op(END);
+          p.op(CLAB, main).num(x).op(CALL, f).op(CLEAN, 1).op(POP).halt();
+          const int v = compared ? (x == 0 ? -1 : 0) : x;
+          const bool jumped = first == NBRT ? v != 0 : v == 0;
+          const int w = jumped ? v : 5;
+          const bool to_m = second == BRF ? w == 0 : w != 0;
+          EXPECT_EQ(run_words(p), (std::vector<int>{jumped ? 99 : v, w, to_m ? 2 : 1}));
+        }
+}
+
+TEST(Control, ABranchAtALabelTakesTheWordOfEitherWayThere) {
+  // f(x, y): x = 0 (a comparison, or a negation) runs into the branch at l,
+  // which a jump from k reaches too with 0 when y is 0; each way prints 1
+  // or 2.
+  for (bool negated : {false, true})
+    for (int y : {0, 1})
+      for (int x : {0, 3}) {
+        SCOPED_TRACE(testing::Message() << negated << " " << y << " " << x);
+        Program p;
+        uint16_t f = p.label(), l = p.label(), m = p.label(), k = p.label(), e = p.label(), main = p.label();
+        p.op(JUMP, main);
+        p.op(CLAB, f).op(HDR).op(LDL, -3).op(BRF, k).op(LDL, -2);
+        if (negated)
+          p.op(LNOT);
+        else
+          p.num(0).op(EQU);
+        p.op(CLAB, l).op(BRF, m).num(1).out().op(JUMP, e);
+        p.op(CLAB, m).num(2).out().op(JUMP, e);
+        p.op(CLAB, k).num(0).op(JUMP, l);
+        p.op(CLAB, e).op(END);
+        p.op(CLAB, main).num(y).num(x).op(CALL, f).op(CLEAN, 2).op(POP).halt();
+        EXPECT_EQ(run_words(p), std::vector<int>{y != 0 && x == 0 ? 1 : 2});
+      }
+}
+
 TEST(Control, ALocalsPlaceReusedByTheStackReadsWhatWasPushed) {
   // Released, the word of local 1 takes an expression's words; reserved
   // again, the local holds what was pushed there last.
@@ -244,6 +371,20 @@ TEST(Control, ACallFromAboveTheFrameMakesAFrameAboveTheWindow) {
   p.op(CLAB, f).op(HDR).op(LDL, -1016).out().op(END);
   p.op(CLAB, main).num(20).num(4242).op(STORE).op(STACK, -20).op(CALL, f).halt();
   EXPECT_EQ(run_words(p), std::vector<int>{4242});
+}
+
+TEST(Control, ALocalOfABodyEndingInAJumpToItsEndReadsChanged) {
+  // As a compiler leaves a RETURN: a jump to the END over code that nothing
+  // reaches. f's local 1, read often, is changed through its address
+  // between the reads, on each of two calls.
+  Program p;
+  uint16_t f = p.label(), e = p.label(), main = p.label();
+  p.op(JUMP, main);
+  p.op(CLAB, f).op(HDR).op(STACK, 1).op(LDL, -2).op(SAVL, 1).op(LDL, 1).op(LDL, 1).op(ADD).out();
+  p.op(LDLV, 1).op(LDL, 1).num(1).op(ADD).op(STORE).op(LDL, 1).op(LDL, 1).op(ADD).out();
+  p.op(LDL, 1).op(POP).op(STACK, -1).op(JUMP, e).op(STACK, -1).op(CLAB, e).op(END);
+  p.op(CLAB, main).num(3).op(CALL, f).op(CLEAN, 1).op(POP).num(8).op(CALL, f).op(CLEAN, 1).op(POP).halt();
+  EXPECT_EQ(run_words(p), (std::vector<int>{6, 8, 16, 18}));
 }
 
 TEST(Control, CodeReachedOnlyByAReturnRunsIntoAProcedure) {
