@@ -1,4 +1,5 @@
 #include "debugger/console.h"
+#include "runtime/core/core.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -58,13 +59,7 @@ Console::~Console() {
 }
 
 void Console::flush() {
-  size_t done = 0;
-  while (done < out_.size()) {
-    ssize_t put = ::write(1, out_.data() + done, out_.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;
-    done += static_cast<size_t>(put);
-  }
+  core::write_all(1, out_);
   out_.clear();
 }
 

@@ -22,6 +22,7 @@
 #include "debugger/symbols.h"
 #include "runtime/core/options.h"
 #include "runtime/core/replace.h"
+#include "runtime/core/core.h"
 
 namespace vek::debugger {
 
@@ -45,33 +46,12 @@ struct Failure {
   std::string message;
 };
 
-void put(int fd, std::string_view s) {
-  while (!s.empty()) {
-    ssize_t n = ::write(fd, s.data(), s.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    s.remove_prefix(static_cast<size_t>(n));
-  }
-}
+void put(int fd, std::string_view s) { core::write_all(fd, s); }
 
 std::string read_whole(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw Failure{1, "cannot read " + path + ": " + std::strerror(errno)};
-  std::string bytes;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int e = errno;
-      ::close(fd);
-      throw Failure{1, "cannot read " + path + ": " + std::strerror(e)};
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
+  std::optional<std::string> bytes = core::read_file(path);
+  if (!bytes) throw Failure{1, "cannot read " + path + ": " + std::strerror(errno)};
+  return std::move(*bytes);
 }
 
 // What the end of a profiled run needs: the run ends inside the machine.

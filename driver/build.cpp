@@ -12,6 +12,7 @@
 #include "driver/classdir.h"
 #include "driver/files.h"
 #include "runtime/core/replace.h"
+#include "runtime/core/core.h"
 
 namespace vek::driver {
 
@@ -22,13 +23,13 @@ constexpr const char* kState = ".vk/state";
 constexpr const char* kWork = ".vk/exe";  // the steps from the modules to the .exe
 
 std::vector<ClassEntry> entries_of(const std::string& path) {
-  auto bytes = read_file(path);
+  auto bytes = core::read_file(path);
   if (!bytes) return {};
   return read_classdir(*bytes).value_or(std::vector<ClassEntry>{});
 }
 
 std::string hash_of(const std::string& path) {
-  auto bytes = read_file(path);
+  auto bytes = core::read_file(path);
   return bytes ? digest(*bytes) : "-";
 }
 
@@ -189,7 +190,7 @@ void Builder::link() {
   key.add("vkld").add(stamp(vkld));
   std::string input, shown;
   for (const auto& u : plan_.units) {
-    auto bytes = read_file(u.object);
+    auto bytes = core::read_file(u.object);
     if (!bytes) fail("cannot read " + u.object + ": " + std::strerror(errno));
     key.add(u.object).add(digest(*bytes));
     input += *bytes;
@@ -241,7 +242,7 @@ void Builder::translate(bool improve) {
   for (const auto& u : plan_.units) key.add(u.object).add(hash_of(u.object));
   // vkcgexe takes each library NAME.x from the current directory, else from
   // the installation.
-  auto libs = lines(read_file(".vk/" + plan_.program + ".libdir").value_or(""));
+  auto libs = lines(core::read_file(".vk/" + plan_.program + ".libdir").value_or(""));
   for (const auto& lib : libs) {
     std::string here = lib + ".x";
     key.add(lib).add(exists(here) ? "here " + hash_of(here)
@@ -271,7 +272,7 @@ void Builder::translate(bool improve) {
     std::string opt = work + "/" + std::to_string(i + 1) + "-" + u.name + ".o";
     context_.note("vkopt < " + shown_path(u) + " > " + opt);
     make("optimizing " + u.object, tool(vkopt), opt, u.object);
-    input += read_file(opt).value_or("");
+    input += core::read_file(opt).value_or("");
     shown += " " + opt;
   }
   context_.note("cat" + shown + " | vkld > " + work + "/link.vx");

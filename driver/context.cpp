@@ -6,6 +6,7 @@
 
 #include "driver/files.h"
 #include "driver/process.h"
+#include "runtime/core/core.h"
 
 namespace vek::driver {
 
@@ -24,12 +25,7 @@ void say(std::string_view text) {
   std::string line = "vk: ";
   line += text;
   line += '\n';
-  size_t done = 0;
-  while (done < line.size()) {
-    ssize_t put = ::write(2, line.data() + done, line.size() - done);
-    if (put <= 0) return;
-    done += static_cast<size_t>(put);
-  }
+  core::write_all(2, line);
 }
 
 Context::Context(bool verbose) : verbose_(verbose) {

@@ -12,6 +12,7 @@
 #include "driver/dosbox.h"
 #include "driver/files.h"
 #include "driver/process.h"
+#include "runtime/core/core.h"
 
 namespace vek::driver {
 
@@ -23,22 +24,8 @@ constexpr size_t kTailRoom = 126;  // the DOS command tail, without its blank an
 bool write_file(const std::string& path, std::string_view bytes) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put <= 0) break;
-    done += static_cast<size_t>(put);
-  }
-  return ::close(fd) == 0 && done == bytes.size();
-}
-
-void write_out(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t put = ::write(1, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(put));
-  }
+  const bool written = core::write_all(fd, bytes);
+  return ::close(fd) == 0 && written;
 }
 
 // The command tail as COMMAND.COM reads it from a batch file: redirections
@@ -93,7 +80,7 @@ int run_dos(const std::string& program, const std::vector<std::string>& args) {
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (ext != ".exe" && ext != ".com") throw Error{2, program + ": not a DOS program (FILE.exe or FILE.com)"};
   std::string dosbox = dosbox_program();
-  auto image = read_file(program);
+  auto image = core::read_file(program);
   if (!image) throw Error{1, "cannot read " + program + ": " + std::strerror(errno)};
   if (ext == ".exe" && !image->starts_with("MZ")) throw Error{1, program + ": not a DOS executable"};
   const std::string command_tail = tail(args);
@@ -117,7 +104,7 @@ int run_dos(const std::string& program, const std::vector<std::string>& args) {
   const std::string d = cwd + "/" + helpers.dir;
 
   std::string input;
-  if (!::isatty(0)) input = read_file("/dev/stdin").value_or("");
+  if (!::isatty(0)) input = core::read_file("/dev/stdin").value_or("");
   const std::string name = "PROG" + ext;
   std::string batch = "@echo off\r\nD:\\" + name;
   if (!command_tail.empty()) batch += " " + command_tail;
@@ -141,9 +128,10 @@ int run_dos(const std::string& program, const std::vector<std::string>& args) {
   if (null_fd >= 0) ::close(null_fd);
   if (!o.started) throw Error{1, "cannot run " + dosbox + ": " + o.error};
 
-  if (std::string out = dosbox::find_file(d, "OUT.TXT"); !out.empty()) write_out(read_file(out).value_or(""));
+  if (std::string out = dosbox::find_file(d, "OUT.TXT"); !out.empty())
+    core::write_all(1, core::read_file(out).value_or(""));
   std::string codes = dosbox::find_file(d, "RC.TXT");
-  if (!codes.empty()) return dosbox::status_of(read_file(codes).value_or(""));
+  if (!codes.empty()) return dosbox::status_of(core::read_file(codes).value_or(""));
   if (o.timed_out)
     throw Error{1, program + " did not end within " + std::to_string(seconds) +
                        " s under DOSBox (a division by zero hangs it; VK_DOS_TIMEOUT sets the limit)"};

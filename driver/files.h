@@ -8,7 +8,6 @@
 
 namespace vek::driver {
 
-std::optional<std::string> read_file(const std::string& path);
 bool exists(const std::string& path);
 bool is_directory(const std::string& path);  // a directory, not a link to one
 

@@ -18,6 +18,7 @@
 #include "driver/dos.h"
 #include "driver/files.h"
 #include "driver/plan.h"
+#include "runtime/core/core.h"
 
 namespace vek::driver {
 
@@ -154,13 +155,7 @@ std::string usage() {
   return u;
 }
 
-void print(std::string_view text) {
-  while (!text.empty()) {
-    ssize_t put = ::write(1, text.data(), text.size());
-    if (put <= 0) return;
-    text.remove_prefix(static_cast<size_t>(put));
-  }
-}
+void print(std::string_view text) { core::write_all(1, text); }
 
 int vk(int argc, char** argv) {
   Args args(argv + 1, argv + argc);

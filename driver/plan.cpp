@@ -13,6 +13,7 @@
 
 #include "driver/classdir.h"
 #include "driver/files.h"
+#include "runtime/core/core.h"
 
 namespace vek::driver {
 
@@ -24,7 +25,7 @@ std::string real(const std::string& path) {
 }
 
 std::optional<Unit> read_source(const std::string& path, const std::string& stem) {
-  auto text = read_file(path);
+  auto text = core::read_file(path);
   if (!text) return std::nullopt;
   Unit u;
   u.local = true;
@@ -91,7 +92,7 @@ class Planner {
     if (mark) return;  // marked at once: an index that goes round in a circle ends here
     mark = 2;
     const std::string& vekdir = context_.installation();
-    if (index_.empty()) index_ = read_class_index(read_file(vekdir + "/classes/CLASSNDX").value_or(""));
+    if (index_.empty()) index_ = read_class_index(core::read_file(vekdir + "/classes/CLASSNDX").value_or(""));
     for (const auto& m : index_[name]) visit_installed(m, "class " + name);
     Unit u;
     u.name = name;

@@ -1,4 +1,5 @@
 #include "driver/process.h"
+#include "runtime/core/core.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -20,17 +21,6 @@ namespace {
 void close_fd(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
-}
-
-bool write_all(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;  // the program stopped reading: its own status tells why
-    done += static_cast<size_t>(put);
-  }
-  return true;
 }
 
 int decode(int status) {
@@ -142,7 +132,7 @@ Outcome run(const Command& c) {
   }
   o.started = true;
   if (c.feed) {
-    write_all(feed[1], c.input);
+    core::write_all(feed[1], c.input);  // a program that stops reading: its own status tells why
     close_fd(feed[1]);
   }
   o.status = wait_for(pid, c.timeout_seconds, o.timed_out);

@@ -6,6 +6,7 @@
 
 #include "driver/files.h"
 #include "runtime/core/replace.h"
+#include "runtime/core/core.h"
 
 namespace vek::driver {
 
@@ -27,7 +28,7 @@ std::vector<std::string> fields(std::string_view line) {
 
 State load_state(const std::string& path) {
   State s;
-  auto text = read_file(path);
+  auto text = core::read_file(path);
   if (!text || !text->starts_with(std::string(kHeader) + "\n")) return s;
   std::string_view rest = *text;
   rest.remove_prefix(kHeader.size() + 1);

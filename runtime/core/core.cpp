@@ -40,6 +40,31 @@ long read(int fd, void* buf, size_t n) {
   return r < 0 ? kError : static_cast<long>(r);
 }
 
+std::optional<std::string> read_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  char buf[65536];
+  for (;;) {
+    ssize_t got = ::read(fd, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int e = errno;
+      ::close(fd);
+      errno = e;
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    bytes.append(buf, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  return bytes.empty() || write(fd, bytes.data(), bytes.size()) == static_cast<long>(bytes.size());
+}
+
 long write(int fd, const void* buf, size_t n) {
   if (n == 0) {
     // A count of 0 cuts the file at the current position; on a pipe or a

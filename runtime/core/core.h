@@ -22,6 +22,11 @@ long read(int fd, void* buf, size_t n);
 // Writes all n bytes unless the file refuses. A count of 0 sets the length
 // of a regular file to the current position (0, or −1).
 long write(int fd, const void* buf, size_t n);
+// All of `bytes`; an empty text writes nothing (and cuts nothing). False
+// when the file refused some of it.
+bool write_all(int fd, std::string_view bytes);
+// The whole file, or nothing with errno telling why.
+std::optional<std::string> read_file(const std::string& path);
 // how 0: to `where` from the start; 1: forward by `where`; 2: `where` bytes
 // before the end; 3: back by `where`. 0, or −1 on failure or another how.
 int seek(int fd, uint64_t where, int how);

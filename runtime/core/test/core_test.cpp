@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include <cstring>
@@ -65,6 +66,28 @@ TEST(CoreFiles, ZeroLengthWriteCutsTheFile) {
   EXPECT_EQ(core::write(fds[1], "", 0), 0);
   core::close(fds[0]);
   core::close(fds[1]);
+}
+
+// write_all and read_file, the whole-text forms: an empty text cuts
+// nothing, a file that cannot be read says why in errno.
+TEST(CoreFiles, WholeTexts) {
+  TempDir t;
+  std::string f = t.file("w");
+  write_file(f, "0123456789");
+  int fd = core::open(f.c_str(), 2);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(core::seek(fd, 4, 0), 0);
+  EXPECT_TRUE(core::write_all(fd, ""));
+  EXPECT_TRUE(core::write_all(fd, "ab"));
+  core::close(fd);
+  EXPECT_EQ(core::read_file(f), "0123ab6789");
+  EXPECT_FALSE(core::write_all(-1, "x"));
+  errno = 0;
+  EXPECT_EQ(core::read_file(t.file("none")), std::nullopt);
+  EXPECT_EQ(errno, ENOENT);
+  errno = 0;
+  EXPECT_EQ(core::read_file(t.path()), std::nullopt);  // a directory
+  EXPECT_EQ(errno, EISDIR);
 }
 
 TEST(CoreFiles, OffsetsBeyondSixteenBits) {
